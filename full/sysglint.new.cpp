@@ -1,0 +1,236 @@
+// sysglint.new: the full edition. Prints a one-screen, coloured summary of the
+// machine and of the account it runs under, then exits with status 0.
+//
+// Every fact comes from a probe that asks one source and returns its text, or a
+// placeholder when the source gives nothing. Only main writes.
+
+#include <pwd.h>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// Included last on purpose: <libgen.h> turns basename into the XPG function,
+// which ignores trailing slashes ("/usr/bin/zsh/" is "zsh"), where the GNU one
+// declared by <cstring> would give an empty name.
+#include <libgen.h>
+
+namespace {
+
+// The report, piece by piece. Each row prefix is the bullet in the row's
+// colour, a reset, a space, bold white, a space, the label, a reset and the
+// padding that starts every value at column 22. Each prefix is 41 bytes.
+constexpr std::string_view kGreetingOpen = "\033[1m\033[37mwelcome, ";     // 18 bytes
+constexpr std::string_view kGreetingClose = "\033[1;31m ♥\033[0m \n\n";    // 18 bytes
+constexpr std::string_view kIndent = "      ";                             // 6 spaces
+constexpr std::string_view kRowHost = "\033[1;37m•\033[0m \033[1m\033[37m host\033[0m        ";
+constexpr std::string_view kRowDistro = "\033[1;33m•\033[0m \033[1m\033[37m distro\033[0m      ";
+constexpr std::string_view kRowShell = "\033[1;32m•\033[0m \033[1m\033[37m shell\033[0m       ";
+constexpr std::string_view kRowCPU = "\033[1;36m•\033[0m \033[1m\033[37m cpu\033[0m         ";
+constexpr std::string_view kRowKernel = "\033[1;34m•\033[0m \033[1m\033[37m kernel\033[0m      ";
+constexpr std::string_view kRowUptime = "\033[1;35m•\033[0m \033[1m\033[37m uptime\033[0m      ";
+constexpr std::string_view kRowProcs = "\033[1;31m•\033[0m \033[1m\033[37m procs\033[0m       ";
+
+// Placeholders, shown where a source gives nothing.
+constexpr std::string_view kUnknown = "unknown";
+constexpr std::string_view kUnknownLinux = "unknown linux";
+constexpr std::string_view kUnknownCPU = "unknown CPU";
+constexpr std::string_view kUnknownKernel = "unknown kernel";
+constexpr std::string_view kUnknownProcs = "unknown procs";
+
+// Sources.
+constexpr char kOsReleasePath[] = "/etc/os-release";
+constexpr char kCpuInfoPath[] = "/proc/cpuinfo";
+constexpr char kUptimePath[] = "/proc/uptime";
+constexpr std::string_view kPrettyNameKey = "PRETTY_NAME=";
+constexpr std::string_view kModelNameKey = "model name";
+
+// Room for any host name: Linux allows 64 bytes, POSIX systems up to 255.
+constexpr std::size_t kHostNameBufferSize = 256;
+
+// Files are read in chunks this big; one chunk holds any os-release and most
+// of a large cpuinfo, so a run makes few reads.
+constexpr std::size_t kReadChunkSize = 64 * 1024;
+
+constexpr int kSecondsPerMinute = 60;
+constexpr int kSecondsPerHour = 60 * kSecondsPerMinute;
+constexpr int kSecondsPerDay = 24 * kSecondsPerHour;
+
+// The open interval of uptimes whose whole seconds fit an int32_t; outside it,
+// and for NaN, the conversion would be undefined.
+constexpr double kUptimeAbove = -2147483649.0;
+constexpr double kUptimeBelow = 2147483648.0;
+
+using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+// Hands each line of the file at path, without its line feed, to onLine until
+// onLine returns false or the file ends. A last line without a line feed is a
+// line too. A read error ends the reading as the end of the file does, except
+// that the unfinished line it interrupts is dropped.
+template <typename OnLine>
+void forEachLine(const char *path, OnLine onLine) {
+    const File file(std::fopen(path, "r"), &std::fclose);
+    if (!file)
+        return;
+    // Chunks go straight from the kernel into our buffer, with no second copy.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::string unfinished;  // a line that runs on into the next chunk
+    char chunk[kReadChunkSize];
+    std::size_t got = 0;
+    do {
+        got = std::fread(chunk, 1, sizeof chunk, file.get());
+        std::string_view rest(chunk, got);
+        for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+            std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(end + 1);
+            if (!unfinished.empty()) {
+                unfinished.append(line);
+                line = unfinished;
+            }
+            const bool wantsMore = onLine(line);
+            unfinished.clear();
+            if (!wantsMore)
+                return;
+        }
+        unfinished.append(rest);
+    } while (got == sizeof chunk);
+    if (!unfinished.empty() && !std::ferror(file.get()))
+        onLine(std::string_view(unfinished));
+}
+
+std::pair<std::string, std::string> getUserShell() {
+    const passwd *pw = getpwuid(getuid());
+    std::string user(kUnknown);
+    std::string shell(kUnknown);
+    if (pw == nullptr)
+        return {user, shell};
+    if (pw->pw_name != nullptr)
+        user = pw->pw_name;
+    if (pw->pw_shell != nullptr) {
+        // basename may write into its argument, and the entry belongs to libc.
+        std::string path(pw->pw_shell);
+        shell = basename(path.data());
+    }
+    return {user, shell};
+}
+
+std::string getHostname() {
+    char name[kHostNameBufferSize] = {};
+    if (gethostname(name, sizeof name) != 0)
+        return std::string(kUnknown);
+    return std::string(name, strnlen(name, sizeof name));
+}
+
+std::string getOSName() {
+    std::string name(kUnknownLinux);
+    forEachLine(kOsReleasePath, [&name](std::string_view line) {
+        if (!line.starts_with(kPrettyNameKey))
+            return true;
+        std::string_view value = line.substr(kPrettyNameKey.size());
+        if (value.starts_with('"'))
+            value.remove_prefix(1);
+        if (value.ends_with('"'))
+            value.remove_suffix(1);
+        name = value;
+        return false;
+    });
+    return name;
+}
+
+std::string getCPUInfo() {
+    std::string model;
+    std::int32_t modelLines = 0;
+    forEachLine(kCpuInfoPath, [&model, &modelLines](std::string_view line) {
+        if (!line.starts_with(kModelNameKey))
+            return true;
+        ++modelLines;
+        if (model.empty()) {
+            // The model starts two characters after the colon: the kernel
+            // writes ": " there, and the second character is skipped unseen.
+            const auto colon = line.find(':');
+            if (colon != std::string_view::npos && line.size() > colon + 2)
+                model = line.substr(colon + 2);
+        }
+        return true;
+    });
+    if (model.empty())
+        return std::string(kUnknownCPU);
+    return model + " (" + std::to_string(modelLines) + " cores)";
+}
+
+std::string getKernelVersion() {
+    utsname u{};
+    if (uname(&u) != 0)
+        return std::string(kUnknownKernel);
+    return std::string(u.sysname) + ' ' + u.release;
+}
+
+std::string getUptime() {
+    const File file(std::fopen(kUptimePath, "r"), &std::fclose);
+    double seconds = 0;
+    if (!file || std::fscanf(file.get(), "%lf", &seconds) != 1)
+        return std::string(kUnknown);
+    // Also false for NaN, so only finite uptimes that fit go on.
+    if (!(seconds > kUptimeAbove && seconds < kUptimeBelow))
+        return std::string(kUnknown);
+    const auto days = static_cast<std::int32_t>(seconds / kSecondsPerDay);
+    const auto wholeSeconds = static_cast<std::int32_t>(seconds);
+    const std::int32_t hours = wholeSeconds % kSecondsPerDay / kSecondsPerHour;
+    const std::int32_t minutes = wholeSeconds % kSecondsPerHour / kSecondsPerMinute;
+    std::string text;
+    if (days != 0)
+        text += std::to_string(days) + "d ";
+    if (hours != 0)
+        text += std::to_string(hours) + "h ";
+    text += std::to_string(minutes) + 'm';
+    return text;
+}
+
+std::string getProcs() {
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0)
+        return std::string(kUnknownProcs);
+    return std::to_string(info.procs);
+}
+
+}  // namespace
+
+int main() {
+    try {
+        // Detached from stdio, cout keeps its own buffer and leaves it once,
+        // at the final flush, instead of passing every piece on to stdio.
+        std::ios::sync_with_stdio(false);
+
+        const auto [user, shell] = getUserShell();
+        const std::string host = getHostname();
+        const std::string distro = getOSName();
+        const std::string cpu = getCPUInfo();
+        const std::string kernel = getKernelVersion();
+        const std::string uptime = getUptime();
+        const std::string procs = getProcs();
+
+        std::cout << '\n' << kGreetingOpen << user << kGreetingClose;
+        std::cout << kIndent << kRowHost << host << '\n';
+        std::cout << kIndent << kRowDistro << distro << '\n';
+        std::cout << kIndent << kRowShell << shell << '\n';
+        std::cout << kIndent << kRowCPU << cpu << '\n';
+        std::cout << kIndent << kRowKernel << kernel << '\n';
+        std::cout << kIndent << kRowUptime << uptime << '\n';
+        std::cout << kIndent << kRowProcs << procs << '\n';
+        std::cout << std::endl;
+        return 0;
+    } catch (const std::bad_alloc &) {
+        // Out of memory: no report, no message, no core dump; just say so in
+        // the exit status.
+        return 1;
+    }
+}

@@ -1,0 +1,182 @@
+// Both programs over real /etc/os-release and /proc/cpuinfo files captured from
+// many systems: whatever the file holds, the run is clean, the report has its
+// shape and every fixed text stands in its place.
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reports.hpp"
+#include "sandbox.hpp"
+
+namespace {
+
+using sandbox::Scene;
+
+const std::string kCorpus = SYSGLINT_CORPUS_DIR;
+
+#define CORPUS_REQUIRED(kind)                                                           \
+    do {                                                                                \
+        SANDBOX_REQUIRED();                                                             \
+        if (!std::filesystem::is_directory(kCorpus + "/" kind))                        \
+            GTEST_SKIP() << "no corpus at " << kCorpus << "/" kind << "; skipping it";  \
+    } while (0)
+
+// Splits a report into its lines, without their line feeds; the last element
+// is what follows the last line feed.
+std::vector<std::string> linesOf(const std::string &report) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (auto end = report.find('\n'); end != std::string::npos; end = report.find('\n', start)) {
+        lines.push_back(report.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.push_back(report.substr(start));
+    return lines;
+}
+
+using Layout = std::function<std::string(const std::vector<std::string> &values)>;
+
+// The values in a report (user, then the rows in order), found by the fixed
+// text around each of them; empty when the report does not have the layout.
+std::vector<std::string> valuesIn(const std::string &report, const Layout &layout, std::size_t rows) {
+    // The layout with empty values shows where each value starts; every value
+    // runs to the end of its line, and the greeting's ends before its closer.
+    const auto emptyLines = linesOf(layout(std::vector<std::string>(rows + 1)));
+    const auto lines = linesOf(report);
+    if (lines.size() != emptyLines.size())
+        return {};
+    const std::string &greeting = emptyLines[1];
+    const auto opener = greeting.substr(0, greeting.find("\033[1;31m"));
+    const auto closer = greeting.substr(opener.size());
+    std::vector<std::string> values;
+    if (!lines[1].starts_with(opener) || !lines[1].ends_with(closer) ||
+        lines[1].size() < opener.size() + closer.size())
+        return {};
+    values.push_back(lines[1].substr(opener.size(), lines[1].size() - opener.size() - closer.size()));
+    for (std::size_t row = 0; row < rows; ++row) {
+        const auto &prefix = emptyLines[3 + row];
+        if (!lines[3 + row].starts_with(prefix))
+            return {};
+        values.push_back(lines[3 + row].substr(prefix.size()));
+    }
+    return values;
+}
+
+std::string fullLayout(const std::vector<std::string> &v) {
+    return reports::full({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+}
+
+std::string compactLayout(const std::vector<std::string> &v) {
+    return reports::compact({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+}
+
+struct Edition {
+    std::string program;
+    Layout layout;
+    std::size_t rows;
+    std::size_t fixedBytes;
+    std::size_t lines;
+};
+
+const Edition kFull{SYSGLINT_FULL_BINARY, fullLayout, 7, 374, 11};
+const Edition kCompact{SYSGLINT_COMPACT_BINARY, compactLayout, 6, 241, 10};
+
+// Runs the edition over scene and checks the shape; returns the values.
+std::vector<std::string> checkShape(const Edition &edition, const Scene &scene, const std::string &what) {
+    const auto outcome = sandbox::run(edition.program, scene);
+    EXPECT_TRUE(sandbox::cleanExit(outcome)) << what;
+    const auto values = valuesIn(outcome.out, edition.layout, edition.rows);
+    EXPECT_FALSE(values.empty()) << what << ": not the report's layout:\n" << sandbox::visible(outcome.out);
+    if (values.empty())
+        return values;
+    EXPECT_EQ(linesOf(outcome.out).size() - 1, edition.lines) << what;
+    std::size_t valueBytes = 0;
+    for (const auto &value : values)
+        valueBytes += value.size();
+    EXPECT_EQ(outcome.out.size() - valueBytes, edition.fixedBytes) << what;
+    EXPECT_EQ(edition.layout(values), outcome.out) << what;
+    return values;
+}
+
+// The name between the quotes of the first PRETTY_NAME line, where that line
+// is plainly quoted, as nearly every real file has it; empty otherwise.
+std::string plainlyQuotedName(const std::string &osRelease) {
+    static const std::regex plain("PRETTY_NAME=\"([^\"\r]*)\"");
+    for (const auto &line : linesOf(osRelease)) {
+        if (!line.starts_with("PRETTY_NAME="))
+            continue;
+        std::smatch match;
+        return std::regex_match(line, match, plain) ? match[1].str() : std::string();
+    }
+    return {};
+}
+
+TEST(Corpus, EveryOsReleaseGivesAWellFormedReport) {
+    CORPUS_REQUIRED("os-release");
+    const auto files = sandbox::filesIn(kCorpus + "/os-release");
+    ASSERT_FALSE(files.empty());
+    for (const auto &path : files) {
+        Scene scene;
+        scene.osRelease = sandbox::file(sandbox::readFile(path));
+        const auto full = checkShape(kFull, scene, path);
+        const auto compact = checkShape(kCompact, scene, path);
+        const auto name = plainlyQuotedName(sandbox::readFile(path));
+        if (name.empty() || full.empty() || compact.empty())
+            continue;
+        EXPECT_EQ(full[2], name) << path;
+        EXPECT_EQ(compact[2], name) << path;
+    }
+}
+
+// How many lines begin with "model name", counted without the programs' rules.
+int modelLines(const std::string &cpuInfo) {
+    int count = cpuInfo.starts_with("model name") ? 1 : 0;
+    for (auto at = cpuInfo.find("\nmodel name"); at != std::string::npos;
+         at = cpuInfo.find("\nmodel name", at + 1))
+        ++count;
+    return count;
+}
+
+TEST(Corpus, EveryCpuInfoGivesAWellFormedReport) {
+    CORPUS_REQUIRED("cpuinfo");
+    const auto files = sandbox::filesIn(kCorpus + "/cpuinfo");
+    ASSERT_FALSE(files.empty());
+    for (const auto &path : files) {
+        const std::string content = sandbox::readFile(path);
+        Scene scene;
+        scene.cpuInfo = sandbox::file(content);
+        const auto full = checkShape(kFull, scene, path);
+        const auto compact = checkShape(kCompact, scene, path);
+        if (full.empty() || compact.empty())
+            continue;
+        const std::string count = " (" + std::to_string(modelLines(content)) + " cores)";
+        if (full[4] != "unknown CPU")
+            EXPECT_TRUE(full[4].ends_with(count)) << path << ": " << full[4];
+        if (compact[4] != "unknown")
+            EXPECT_TRUE(compact[4].ends_with(count)) << path << ": " << compact[4];
+        // Real models are short, so both editions name the same one.
+        if (full[4] != "unknown CPU" && full[4].size() < 200)
+            EXPECT_EQ(full[4], compact[4]) << path;
+    }
+}
+
+TEST(Corpus, EveryUptimeGivesAWellFormedReport) {
+    CORPUS_REQUIRED("uptime");
+    for (const auto &path : sandbox::filesIn(kCorpus + "/uptime")) {
+        Scene scene;
+        scene.uptime = sandbox::file(sandbox::readFile(path));
+        const auto full = checkShape(kFull, scene, path);
+        const auto compact = checkShape(kCompact, scene, path);
+        if (!full.empty())
+            EXPECT_NE(full[6], "unknown") << path;
+        if (!compact.empty())
+            EXPECT_NE(compact[6], "unknown") << path;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The reports the two programs must write, built from the values of a case.
+// The layouts are written out here on their own, and the golden sample files
+// check them, so a fault in a program's fixed texts cannot hide in both.
+#pragma once
+
+#include <sys/utsname.h>
+
+#include <string>
+#include <string_view>
+
+#include "sandbox.hpp"
+
+namespace reports {
+
+// The kernel text of this machine, as uname gives it to both editions.
+inline std::string machineKernel() {
+    utsname u{};
+    uname(&u);
+    return std::string(u.sysname) + " " + u.release;
+}
+
+// The values of the default scene of sandbox::Scene.
+struct FullValues {
+    std::string user = "user1";
+    std::string host = "host1";
+    std::string distro = "Example OS 1.0";
+    std::string shell = "sh";
+    std::string cpu = "Example CPU (4 cores)";
+    std::string kernel = machineKernel();
+    std::string uptime = "1d 2h 3m";
+    std::string procs{sandbox::kAnyCount};
+};
+
+inline std::string full(const FullValues &v) {
+    const std::string e = "\033";
+    const std::string row = "      ";
+    return "\n" + e + "[1m" + e + "[37mwelcome, " + v.user + e + "[1;31m \u2665" + e + "[0m \n\n" +
+           row + e + "[1;37m\u2022" + e + "[0m " + e + "[1m" + e + "[37m host" + e + "[0m        " + v.host + "\n" +
+           row + e + "[1;33m\u2022" + e + "[0m " + e + "[1m" + e + "[37m distro" + e + "[0m      " + v.distro + "\n" +
+           row + e + "[1;32m\u2022" + e + "[0m " + e + "[1m" + e + "[37m shell" + e + "[0m       " + v.shell + "\n" +
+           row + e + "[1;36m\u2022" + e + "[0m " + e + "[1m" + e + "[37m cpu" + e + "[0m         " + v.cpu + "\n" +
+           row + e + "[1;34m\u2022" + e + "[0m " + e + "[1m" + e + "[37m kernel" + e + "[0m      " + v.kernel + "\n" +
+           row + e + "[1;35m\u2022" + e + "[0m " + e + "[1m" + e + "[37m uptime" + e + "[0m      " + v.uptime + "\n" +
+           row + e + "[1;31m\u2022" + e + "[0m " + e + "[1m" + e + "[37m procs" + e + "[0m       " + v.procs + "\n" +
+           "\n";
+}
+
+struct CompactValues {
+    std::string user = "user1";
+    std::string host = "host1";
+    std::string distro = "Example OS 1.0";
+    std::string shell = "sh";
+    std::string cpu = "Example CPU (4 cores)";
+    std::string kernel = machineKernel();
+    std::string uptime = "1d 2h 3m";
+};
+
+inline std::string compact(const CompactValues &v) {
+    const std::string e = "\033";
+    return "\n" + e + "[1m" + e + "[37mwelcome, " + v.user + e + "[1;31m \u2665" + e + "[0m\n\n" +
+           "  " + e + "[1;37m\u2022 " + e + "[1;37mhost" + e + "[0m     " + v.host + "\n" +
+           "  " + e + "[1;33m\u2022 " + e + "[1;37mdistro" + e + "[0m   " + v.distro + "\n" +
+           "  " + e + "[1;32m\u2022 " + e + "[1;37mshell" + e + "[0m    " + v.shell + "\n" +
+           "  " + e + "[1;36m\u2022 " + e + "[1;37mcpu" + e + "[0m      " + v.cpu + "\n" +
+           "  " + e + "[1;34m\u2022 " + e + "[1;37mkernel" + e + "[0m   " + v.kernel + "\n" +
+           "  " + e + "[1;35m\u2022 " + e + "[1;37muptime" + e + "[0m   " + v.uptime + "\n" +
+           "\n";
+}
+
+// Where the tests find their golden files and fixtures, and the shared corpus.
+inline std::string sourcePath(std::string_view relative) {
+    return std::string(SYSGLINT_TESTS_DIR) + "/" + std::string(relative);
+}
+
+}  // namespace reports

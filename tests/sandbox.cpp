@@ -1,0 +1,388 @@
+#include "sandbox.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace sandbox {
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(60);
+
+// Only the name-service sources that the case's files control.
+constexpr std::string_view kNsswitch =
+    "passwd: files\n"
+    "group: files\n"
+    "shadow: files\n"
+    "hosts: files\n";
+
+constexpr std::string_view kGroup =
+    "root:x:0:\n"
+    "users:x:1000:\n";
+
+void writeFile(const fs::path &path, std::string_view content, mode_t mode) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+    if (chmod(path.c_str(), mode) != 0)
+        throw std::runtime_error("cannot chmod " + path.string());
+}
+
+void place(const fs::path &path, const Entry &entry) {
+    switch (entry.kind) {
+    case Entry::Kind::Missing:
+        return;
+    case Entry::Kind::Directory:
+        fs::create_directory(path);
+        chmod(path.c_str(), entry.mode);
+        return;
+    case Entry::Kind::File:
+        writeFile(path, entry.content, entry.mode);
+        return;
+    }
+}
+
+// Reports a failed setup step from the child through the status pipe and ends it.
+[[noreturn]] void childFails(int statusPipe, const char *step) {
+    const std::string message = std::string(step) + ": " + std::strerror(errno);
+    [[maybe_unused]] auto written = write(statusPipe, message.data(), message.size());
+    _exit(127);
+}
+
+void bindOver(int statusPipe, const std::string &source, const std::string &target, bool recursive) {
+    const unsigned long flags = MS_BIND | (recursive ? MS_REC : 0UL);
+    if (mount(source.c_str(), target.c_str(), nullptr, flags, nullptr) != 0)
+        childFails(statusPipe, ("bind " + source + " over " + target).c_str());
+}
+
+std::string fakeSysLibrary() { return FAKESYS_LIBRARY; }
+
+bool loadsFakeSys(const Scene &scene) {
+    return std::any_of(scene.env.begin(), scene.env.end(),
+                       [](const auto &setting) { return setting.first.rfind("FAKESYS_", 0) == 0; });
+}
+
+// Reads the three pipes until all are closed or time runs out.
+void collect(pid_t child, int outFd, int errFd, int statusFd, Outcome &outcome) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    struct Source {
+        int fd;
+        std::string *sink;
+    };
+    std::vector<Source> open{{errFd, &outcome.err}, {statusFd, &outcome.setupError}};
+    if (outFd >= 0)
+        open.push_back({outFd, &outcome.out});
+    while (!open.empty()) {
+        std::vector<pollfd> fds;
+        for (const auto &source : open)
+            fds.push_back({source.fd, POLLIN, 0});
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(child, SIGKILL);
+            outcome.timedOut = true;
+            break;
+        }
+        if (poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0 && errno != EINTR)
+            break;
+        for (std::size_t i = fds.size(); i-- > 0;) {
+            if (fds[i].revents == 0)
+                continue;
+            char buffer[65536];
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                open[i].sink->append(buffer, static_cast<std::size_t>(got));
+            } else {
+                close(fds[i].fd);
+                open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+    for (const auto &source : open)
+        close(source.fd);
+}
+
+}  // namespace
+
+std::string cpuBlocks(int count, std::string_view model) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "processor\t: " + std::to_string(i) + "\n";
+        text += "vendor_id\t: GenuineIntel\n";
+        text += "cpu family\t: 6\n";
+        text += "model\t\t: 85\n";
+        text += "model name\t: " + std::string(model) + "\n";
+        text += "stepping\t: 7\n";
+        text += "cpu MHz\t\t: 2400.000\n";
+        text += "cache size\t: 36608 KB\n";
+        text += "flags\t\t: fpu vme de pse tsc msr pae mce cx8 apic sep mtrr\n";
+        text += "bogomips\t: 4800.00\n";
+        text += "\n";
+    }
+    return text;
+}
+
+bool skipIsFailure() {
+    const char *setting = std::getenv("SYSGLINT_REQUIRE_SANDBOX");
+    return setting != nullptr && *setting != '\0' && std::string_view(setting) != "0";
+}
+
+bool available(std::string *whyNot) {
+    static const std::string reason = [] {
+        if (geteuid() != 0)
+            return std::string("the end-to-end tests need root for mount and UTS namespaces");
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(unshare(CLONE_NEWNS | CLONE_NEWUTS) == 0 ? 0 : 1);
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            return std::string("this machine does not allow mount and UTS namespaces");
+        return std::string();
+    }();
+    if (whyNot != nullptr)
+        *whyNot = reason;
+    return reason.empty();
+}
+
+Outcome run(const std::string &binary, const Scene &scene) {
+    Outcome outcome;
+    char pattern[] = "/tmp/sysglint-sandbox-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        outcome.setupError = "mkdtemp failed";
+        return outcome;
+    }
+    const fs::path root = pattern;
+    chmod(root.c_str(), 0755);
+    const fs::path etc = root / "etc";
+    const fs::path proc = root / "proc";
+    const fs::path bin = root / "bin";
+    fs::create_directories(etc);
+    fs::create_directories(proc / ".host");
+    fs::create_directories(bin);
+    for (const auto &dir : {etc, proc, bin})
+        chmod(dir.c_str(), 0755);
+
+    writeFile(etc / "passwd", scene.passwd, 0644);
+    writeFile(etc / "group", kGroup, 0644);
+    writeFile(etc / "nsswitch.conf", kNsswitch, 0644);
+    const bool hasLoaderCache = fs::exists("/etc/ld.so.cache");
+    if (hasLoaderCache)
+        writeFile(etc / "ld.so.cache", "", 0644);
+    place(etc / "os-release", scene.osRelease);
+    place(proc / "cpuinfo", scene.cpuInfo);
+    place(proc / "uptime", scene.uptime);
+    // The rest of /proc, for the loader, sanitizers and valgrind, which read
+    // /proc/self; the case's own entries hide nothing else that they need.
+    fs::create_symlink(".host/self", proc / "self");
+    fs::create_symlink(".host/thread-self", proc / "thread-self");
+
+    const std::string program = (bin / "program").string();
+    writeFile(program, "", 0755);
+    std::vector<std::string> preloads;
+    if (loadsFakeSys(scene)) {
+        preloads.push_back((bin / "fakesys.so").string());
+        writeFile(preloads.back(), "", 0644);
+    }
+    const fs::path stdoutFile = root / "stdout";
+    if (scene.stdoutToFile)
+        writeFile(stdoutFile, "", 0644);
+
+    std::vector<std::string> argv{binary.substr(binary.rfind('/') + 1)};
+    argv.insert(argv.end(), scene.args.begin(), scene.args.end());
+    std::map<std::string, std::string> environment = scene.env;
+    // Sanitizer settings of the test run reach a sanitized program; a preload
+    // library would otherwise stop it, as the runtime wants to be loaded first.
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char *value = std::getenv(name); value != nullptr && !environment.contains(name))
+            environment[name] = value;
+    if (!preloads.empty())
+        environment["ASAN_OPTIONS"] += ":verify_asan_link_order=0";
+    std::vector<std::string> envp;
+    for (const auto &[name, value] : environment)
+        envp.push_back(name + "=" + value);
+    if (!preloads.empty()) {
+        std::string list = "LD_PRELOAD=";
+        for (const auto &library : preloads)
+            list += library + ":";
+        list.pop_back();
+        envp.push_back(list);
+    }
+    std::vector<char *> argvPointers;
+    for (auto &argument : argv)
+        argvPointers.push_back(argument.data());
+    argvPointers.push_back(nullptr);
+    std::vector<char *> envpPointers;
+    for (auto &setting : envp)
+        envpPointers.push_back(setting.data());
+    envpPointers.push_back(nullptr);
+
+    int outPipe[2] = {-1, -1};
+    int errPipe[2];
+    int statusPipe[2];
+    if ((!scene.stdoutToFile && pipe2(outPipe, O_CLOEXEC) != 0) || pipe2(errPipe, O_CLOEXEC) != 0 ||
+        pipe2(statusPipe, O_CLOEXEC) != 0) {
+        outcome.setupError = "pipe failed";
+        return outcome;
+    }
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int status = statusPipe[1];
+        if (unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0)
+            childFails(status, "unshare");
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            childFails(status, "make / private");
+        const std::string ownPid = std::to_string(getpid());
+        if (symlink((".host/" + ownPid).c_str(), (proc / ownPid).c_str()) != 0)
+            childFails(status, "link own /proc entry");
+        bindOver(status, "/proc", (proc / ".host").string(), true);
+        if (hasLoaderCache)
+            bindOver(status, "/etc/ld.so.cache", (etc / "ld.so.cache").string(), false);
+        bindOver(status, binary, program, false);
+        if (!preloads.empty())
+            bindOver(status, fakeSysLibrary(), preloads.front(), false);
+        bindOver(status, etc.string(), "/etc", true);
+        bindOver(status, proc.string(), "/proc", true);
+        if (sethostname(scene.hostname.data(), scene.hostname.size()) != 0)
+            childFails(status, "sethostname");
+
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = scene.stdoutToFile ? open(stdoutFile.c_str(), O_WRONLY) : outPipe[1];
+        if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+            dup2(errPipe[1], 2) < 0)
+            childFails(status, "redirect");
+        if (setgroups(0, nullptr) != 0 || setgid(scene.gid) != 0 || setuid(scene.uid) != 0)
+            childFails(status, "change user");
+        execve(program.c_str(), argvPointers.data(), envpPointers.data());
+        childFails(status, "execve");
+    }
+    if (outPipe[1] >= 0)
+        close(outPipe[1]);
+    close(errPipe[1]);
+    close(statusPipe[1]);
+    if (child < 0) {
+        outcome.setupError = "fork failed";
+        close(outPipe[0]);
+        close(errPipe[0]);
+        close(statusPipe[0]);
+        return outcome;
+    }
+    collect(child, outPipe[0], errPipe[0], statusPipe[0], outcome);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status))
+        outcome.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        outcome.signal = WTERMSIG(status);
+    if (scene.stdoutToFile)
+        outcome.out = readFile(stdoutFile.string());
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return outcome;
+}
+
+::testing::AssertionResult sameReport(std::string_view expected, std::string_view actual) {
+    // A count placeholder matches the longest run of digits at its place.
+    const auto marker = expected.find(kAnyCount);
+    bool same = false;
+    if (marker == std::string_view::npos) {
+        same = expected == actual;
+    } else {
+        const auto before = expected.substr(0, marker);
+        const auto after = expected.substr(marker + kAnyCount.size());
+        if (actual.size() > before.size() + after.size() && actual.starts_with(before) &&
+            actual.ends_with(after)) {
+            const auto digits =
+                actual.substr(before.size(), actual.size() - before.size() - after.size());
+            same = std::all_of(digits.begin(), digits.end(),
+                               [](char c) { return c >= '0' && c <= '9'; }) &&
+                   (digits.size() == 1 || digits[0] != '0');
+        }
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    std::size_t offset = 0;
+    while (offset < expected.size() && offset < actual.size() && expected[offset] == actual[offset])
+        ++offset;
+    return ::testing::AssertionFailure()
+           << "reports differ at byte " << offset << " (expected " << expected.size()
+           << " bytes, got " << actual.size() << ")\n"
+           << "expected:\n" << visible(expected) << "\nactual:\n" << visible(actual)
+           << "\nexpected from there: " << visible(expected.substr(std::min(offset, expected.size()), 60))
+           << "\nactual from there:   " << visible(actual.substr(std::min(offset, actual.size()), 60));
+}
+
+::testing::AssertionResult cleanExit(const Outcome &outcome) {
+    if (!outcome.setupError.empty())
+        return ::testing::AssertionFailure() << "sandbox setup failed: " << outcome.setupError;
+    if (outcome.timedOut)
+        return ::testing::AssertionFailure() << "the program did not end in time";
+    if (outcome.signal != 0)
+        return ::testing::AssertionFailure() << "the program was killed by signal " << outcome.signal;
+    if (outcome.exitCode != 0)
+        return ::testing::AssertionFailure() << "exit status " << outcome.exitCode;
+    if (!outcome.err.empty())
+        return ::testing::AssertionFailure() << "standard error: " << visible(outcome.err);
+    return ::testing::AssertionSuccess();
+}
+
+std::string visible(std::string_view bytes) {
+    std::string shown;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\033': shown += "\\e"; break;
+        case '\n': shown += "\\n\n"; break;
+        case '\t': shown += "\\t"; break;
+        case '\r': shown += "\\r"; break;
+        case '\\': shown += "\\\\"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+                shown += hex;
+            } else {
+                shown += c;
+            }
+        }
+    }
+    return shown;
+}
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> filesIn(const std::string &directory) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(directory))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,104 @@
+// Runs a built program in a private mount and UTS namespace in which the fixed
+// paths it reads hold a case's fixtures, and returns what it wrote.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace sandbox {
+
+// What stands at one of the fixed paths a program reads.
+struct Entry {
+    enum class Kind { File, Missing, Directory };
+    Kind kind = Kind::File;
+    std::string content;
+    mode_t mode = 0644;
+};
+
+inline Entry file(std::string content, mode_t mode = 0644) {
+    return {Entry::Kind::File, std::move(content), mode};
+}
+inline Entry missing() { return {Entry::Kind::Missing, {}, 0}; }
+inline Entry directory() { return {Entry::Kind::Directory, {}, 0755}; }
+
+// The account the sample reports are made for: user1, uid 1000, /bin/sh.
+inline constexpr uid_t kUser1 = 1000;
+inline constexpr uid_t kNobodyKnows = 4242;  // has no password entry
+inline constexpr std::string_view kDefaultPasswd =
+    "root:x:0:0:root:/root:/bin/bash\n"
+    "user1:x:1000:1000:User One:/home/user1:/bin/sh\n";
+
+// "model name" blocks as an x86 kernel writes them, one per processor.
+std::string cpuBlocks(int count, std::string_view model);
+
+// Everything a program can see of the machine in one run.
+struct Scene {
+    Entry osRelease = file("NAME=\"Example OS\"\nPRETTY_NAME=\"Example OS 1.0\"\nID=example\n");
+    Entry cpuInfo = file(cpuBlocks(4, "Example CPU"));
+    Entry uptime = file("93780.55 12345.67\n");  // 1d 2h 3m
+    std::string passwd{kDefaultPasswd};
+    std::string hostname = "host1";
+    uid_t uid = kUser1;
+    gid_t gid = kUser1;
+    std::vector<std::string> args;
+    // Environment of the program; FAKESYS_* entries load the fault-injection
+    // library, which reads them.
+    std::map<std::string, std::string> env;
+    // Standard output goes to a regular file instead of a pipe.
+    bool stdoutToFile = false;
+};
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int exitCode = -1;  // -1 when the program did not exit normally
+    int signal = 0;     // the signal that ended it, if any
+    bool timedOut = false;
+    std::string setupError;  // the sandbox could not be made
+};
+
+// Whether this process can make the namespaces; why not, if it cannot.
+bool available(std::string *whyNot);
+
+// Runs the program at binary in a sandbox made from scene.
+Outcome run(const std::string &binary, const Scene &scene);
+
+// Marks the test skipped when no sandbox can be made, or failed where the
+// environment says skipping is not allowed (as in CI).
+#define SANDBOX_REQUIRED()                                                     \
+    do {                                                                       \
+        std::string whyNot_;                                                   \
+        if (!::sandbox::available(&whyNot_)) {                                 \
+            if (::sandbox::skipIsFailure())                                    \
+                FAIL() << "no sandbox: " << whyNot_;                           \
+            GTEST_SKIP() << "no sandbox: " << whyNot_;                         \
+        }                                                                      \
+    } while (0)
+
+bool skipIsFailure();
+
+// Stands in an expected report for a process count, which no fixture fixes:
+// it matches any decimal count without leading zeros.
+inline constexpr std::string_view kAnyCount = "\x1f<count>\x1f";
+
+// Byte-for-byte comparison; on a mismatch it shows both sides with escapes
+// made visible and the first offset at which they differ.
+::testing::AssertionResult sameReport(std::string_view expected, std::string_view actual);
+
+// A clean run: exit status 0, nothing on standard error, no signal.
+::testing::AssertionResult cleanExit(const Outcome &outcome);
+
+// Escapes made visible: \e, \n, \t, \r, and \xNN for other control bytes.
+std::string visible(std::string_view bytes);
+
+// Contents of a file, or of every file of a directory in name order.
+std::string readFile(const std::string &path);
+std::vector<std::string> filesIn(const std::string &directory);
+
+}  // namespace sandbox
