@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cases.hpp"
 #include "reports.hpp"
 #include "sandbox.hpp"
 
@@ -19,6 +20,7 @@ using sandbox::Entry;
 using sandbox::file;
 using sandbox::missing;
 using sandbox::Scene;
+using namespace cases;
 
 const std::string kProgram = SYSGLINT_COMPACT_BINARY;
 
@@ -26,17 +28,6 @@ void expectReport(const Scene &scene, const CompactValues &values) {
     const auto outcome = sandbox::run(kProgram, scene);
     EXPECT_TRUE(sandbox::cleanExit(outcome));
     EXPECT_TRUE(sandbox::sameReport(reports::compact(values), outcome.out));
-}
-
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case> &info) {
-    return info.param.name;
-}
-
-Scene withFakes(std::map<std::string, std::string> env) {
-    Scene scene;
-    scene.env = std::move(env);
-    return scene;
 }
 
 // --- The report as a whole -------------------------------------------------
@@ -85,20 +76,12 @@ TEST(CompactReport, WritesEscapesInValuesUnchanged) {
 
 // --- Distribution name -----------------------------------------------------
 
-struct DistroCase {
-    std::string name;
-    Entry osRelease;
-    std::string expected;
-};
-
-void PrintTo(const DistroCase &c, std::ostream *os) { *os << c.name; }
-
-class CompactDistro : public ::testing::TestWithParam<DistroCase> {};
+class CompactDistro : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(CompactDistro, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
-    scene.osRelease = GetParam().osRelease;
+    scene.osRelease = GetParam().entry;
     expectReport(scene, {.distro = GetParam().expected});
 }
 
@@ -106,7 +89,7 @@ TEST_P(CompactDistro, Shows) {
 const std::string kKey = "PRETTY_NAME=";
 const std::string kOverlong(600, 'x');
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompactDistro, ::testing::ValuesIn(std::vector<DistroCase>{
+INSTANTIATE_TEST_SUITE_P(Cases, CompactDistro, ::testing::ValuesIn(std::vector<FileCase>{
     {"Missing", missing(), "Linux"},
     {"Unreadable", file("PRETTY_NAME=\"Distro 1\"\n", 0000), "Linux"},
     {"Directory", directory(), "Linux"},
@@ -133,24 +116,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompactDistro, ::testing::ValuesIn(std::vector<D
     {"LongValueCutAtLastQuoteInFirstPiece", file(kKey + "\"abc\" " + kOverlong + "\"\n"), "abc"},
     {"ValueFillingThePieceExactly", file(kKey + std::string(499, 'v') + "\n"), std::string(499, 'v')},
     {"KeyAtStartOfContinuationPiece", file(std::string(511, 'z') + "PRETTY_NAME=\"Ghost\"\n"), "Ghost"},
-}), caseName<DistroCase>);
+}), caseName<FileCase>);
 
 // --- Processor -------------------------------------------------------------
 
-struct CPUCase {
-    std::string name;
-    Entry cpuInfo;
-    std::string expected;
-};
-
-void PrintTo(const CPUCase &c, std::ostream *os) { *os << c.name; }
-
-class CompactCPU : public ::testing::TestWithParam<CPUCase> {};
+class CompactCPU : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(CompactCPU, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
-    scene.cpuInfo = GetParam().cpuInfo;
+    scene.cpuInfo = GetParam().entry;
     expectReport(scene, {.cpu = GetParam().expected});
 }
 
@@ -158,7 +133,7 @@ const std::string kModelKey = "model name\t: ";
 // A "model name" line whose colon is the 511th byte, the last of its piece.
 const std::string kColonEndsPiece = "model name" + std::string(500, ' ') + ":  Hidden\n";
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompactCPU, ::testing::ValuesIn(std::vector<CPUCase>{
+INSTANTIATE_TEST_SUITE_P(Cases, CompactCPU, ::testing::ValuesIn(std::vector<FileCase>{
     {"Missing", missing(), "unknown"},
     {"Unreadable", file(sandbox::cpuBlocks(2, "Example CPU"), 0000), "unknown"},
     {"Directory", directory(), "unknown"},
@@ -181,28 +156,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompactCPU, ::testing::ValuesIn(std::vector<CPUC
     {"ModelLongerThanAPiece", file(kModelKey + std::string(600, 'M') + "\n"), std::string(255, 'M') + " (1 cores)"},
     {"KeyAtStartOfContinuationPiece", file(std::string(511, 'f') + "model name : X\n" + kModelKey + "Y\n"), "X (2 cores)"},
     {"ManyBlocks", file(sandbox::cpuBlocks(4096, "Example CPU")), "Example CPU (4096 cores)"},
-}), caseName<CPUCase>);
+}), caseName<FileCase>);
 
 // --- Uptime ----------------------------------------------------------------
 
-struct UptimeCase {
-    std::string name;
-    Entry uptime;
-    std::string expected;
-};
-
-void PrintTo(const UptimeCase &c, std::ostream *os) { *os << c.name; }
-
-class CompactUptime : public ::testing::TestWithParam<UptimeCase> {};
+class CompactUptime : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(CompactUptime, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
-    scene.uptime = GetParam().uptime;
+    scene.uptime = GetParam().entry;
     expectReport(scene, {.uptime = GetParam().expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompactUptime, ::testing::ValuesIn(std::vector<UptimeCase>{
+INSTANTIATE_TEST_SUITE_P(Cases, CompactUptime, ::testing::ValuesIn(std::vector<FileCase>{
     {"Missing", missing(), "unknown"},
     {"Unreadable", file("100.00 50.00\n", 0000), "unknown"},
     {"Directory", directory(), "unknown"},
@@ -224,25 +191,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompactUptime, ::testing::ValuesIn(std::vector<U
     {"TooNegativeForSeconds", file("-2147483649.00\n"), "unknown"},
     {"Infinite", file("inf\n"), "unknown"},
     {"NotFinite", file("nan\n"), "unknown"},
-}), caseName<UptimeCase>);
+}), caseName<FileCase>);
 
 // --- Account: user name and shell ------------------------------------------
-
-struct ShellCase {
-    std::string name;
-    std::string loginShell;
-    std::string expected;
-};
-
-void PrintTo(const ShellCase &c, std::ostream *os) { *os << c.name; }
 
 class CompactShell : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(CompactShell, Shows) {
     SANDBOX_REQUIRED();
-    Scene scene;
-    scene.passwd = "user1:x:1000:1000:User One:/home/user1:" + GetParam().loginShell + "\n";
-    expectReport(scene, {.shell = GetParam().expected});
+    expectReport(withLoginShell(GetParam().loginShell), {.shell = GetParam().expected});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompactShell, ::testing::ValuesIn(std::vector<ShellCase>{
@@ -254,38 +211,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompactShell, ::testing::ValuesIn(std::vector<Sh
     {"EmptyField", "", "unknown"},
 }), caseName<ShellCase>);
 
-struct SystemCase {
-    std::string name;
-    Scene scene;
-    CompactValues expected;
-};
-
-void PrintTo(const SystemCase &c, std::ostream *os) { *os << c.name; }
-
-Scene withAccount(uid_t uid, std::string passwd = std::string(sandbox::kDefaultPasswd)) {
-    Scene scene;
-    scene.uid = uid;
-    scene.passwd = std::move(passwd);
-    return scene;
-}
-
-Scene withHost(std::string hostname, std::map<std::string, std::string> env = {}) {
-    Scene scene = withFakes(std::move(env));
-    scene.hostname = std::move(hostname);
-    return scene;
-}
-
-const std::string kLongestHostName(64, 'h');
-const std::string kLongestField(64, 'r');
-
-class CompactSystem : public ::testing::TestWithParam<SystemCase> {};
+class CompactSystem : public ::testing::TestWithParam<SceneCase<CompactValues>> {};
 
 TEST_P(CompactSystem, Shows) {
     SANDBOX_REQUIRED();
     expectReport(GetParam().scene, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompactSystem, ::testing::ValuesIn(std::vector<SystemCase>{
+INSTANTIATE_TEST_SUITE_P(Cases, CompactSystem, ::testing::ValuesIn(std::vector<SceneCase<CompactValues>>{
     {"NoPasswordEntry", withAccount(sandbox::kNobodyKnows), {.user = "unknown", .shell = "unknown"}},
     {"EmptyUserName", withAccount(sandbox::kUser1, ":x:1000:1000::/home/u:/bin/sh\n"), {.user = "unknown"}},
     {"NameFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name"}}), {.user = "unknown"}},
@@ -299,10 +232,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompactSystem, ::testing::ValuesIn(std::vector<S
     {"KernelNameAndRelease", withFakes({{"FAKESYS_SYSNAME", "Linux"}, {"FAKESYS_RELEASE", "6.1.0"}}),
      {.kernel = "Linux 6.1.0"}},
     {"KernelLongestFields",
-     withFakes({{"FAKESYS_SYSNAME", kLongestField}, {"FAKESYS_RELEASE", kLongestField}}),
-     {.kernel = kLongestField + " " + kLongestField}},
+     withFakes({{"FAKESYS_SYSNAME", kLongestUtsField}, {"FAKESYS_RELEASE", kLongestUtsField}}),
+     {.kernel = kLongestUtsField + " " + kLongestUtsField}},
     {"KernelFails", withFakes({{"FAKESYS_FAIL", "uname"}}), {.kernel = "unknown"}},
-}), caseName<SystemCase>);
+}), caseName<SceneCase<CompactValues>>);
 
 TEST(CompactReport, EverySourceMissingGivesEveryPlaceholder) {
     SANDBOX_REQUIRED();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cases.hpp"
 #include "reports.hpp"
 #include "sandbox.hpp"
 
@@ -17,6 +18,7 @@ using sandbox::Entry;
 using sandbox::file;
 using sandbox::missing;
 using sandbox::Scene;
+using namespace cases;
 
 const std::string kProgram = SYSGLINT_FULL_BINARY;
 
@@ -25,11 +27,6 @@ void expectReport(const Scene &scene, const FullValues &values) {
     const auto outcome = sandbox::run(kProgram, scene);
     EXPECT_TRUE(sandbox::cleanExit(outcome));
     EXPECT_TRUE(sandbox::sameReport(reports::full(values), outcome.out));
-}
-
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case> &info) {
-    return info.param.name;
 }
 
 // --- The report as a whole -------------------------------------------------
@@ -80,20 +77,12 @@ TEST(FullReport, EmptyUserNameLeavesTheGreetingNamingNobody) {
 
 // --- Distribution name -----------------------------------------------------
 
-struct DistroCase {
-    std::string name;
-    Entry osRelease;
-    std::string expected;
-};
-
-void PrintTo(const DistroCase &c, std::ostream *os) { *os << c.name; }
-
-class FullDistro : public ::testing::TestWithParam<DistroCase> {};
+class FullDistro : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(FullDistro, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
-    scene.osRelease = GetParam().osRelease;
+    scene.osRelease = GetParam().entry;
     expectReport(scene, {.distro = GetParam().expected});
 }
 
@@ -101,7 +90,7 @@ const std::string kLongValue(70000, 'x');
 // Puts the PRETTY_NAME line across the end of the first 64 KiB read.
 const std::string kPadding = "A=" + std::string(65530, 'y') + "\n";
 
-INSTANTIATE_TEST_SUITE_P(Cases, FullDistro, ::testing::ValuesIn(std::vector<DistroCase>{
+INSTANTIATE_TEST_SUITE_P(Cases, FullDistro, ::testing::ValuesIn(std::vector<FileCase>{
     {"Missing", missing(), "unknown linux"},
     {"Unreadable", file("PRETTY_NAME=\"Distro 1\"\n", 0000), "unknown linux"},
     {"Directory", directory(), "unknown linux"},
@@ -131,24 +120,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullDistro, ::testing::ValuesIn(std::vector<Dist
     {"ZeroByteInValue", file(std::string("PRETTY_NAME=\"A\0B\"\n", 18)), std::string("A\0B", 3)},
     {"LongLineWhole", file("PRETTY_NAME=\"" + kLongValue + "\"\n"), kLongValue},
     {"LineAcrossReadChunks", file(kPadding + "PRETTY_NAME=\"Distro 1\"\n"), "Distro 1"},
-}), caseName<DistroCase>);
+}), caseName<FileCase>);
 
 // --- Processor -------------------------------------------------------------
 
-struct CPUCase {
-    std::string name;
-    Entry cpuInfo;
-    std::string expected;
-};
-
-void PrintTo(const CPUCase &c, std::ostream *os) { *os << c.name; }
-
-class FullCPU : public ::testing::TestWithParam<CPUCase> {};
+class FullCPU : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(FullCPU, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
-    scene.cpuInfo = GetParam().cpuInfo;
+    scene.cpuInfo = GetParam().entry;
     expectReport(scene, {.cpu = GetParam().expected});
 }
 
@@ -156,7 +137,7 @@ const std::string kArmCpuInfo =
     "Processor\t: ARMv7 Processor rev 10 (v7l)\nprocessor\t: 0\nBogoMIPS\t: 996.14\n\nHardware\t: Freescale\n";
 const std::string kLongModel(300, 'M');
 
-INSTANTIATE_TEST_SUITE_P(Cases, FullCPU, ::testing::ValuesIn(std::vector<CPUCase>{
+INSTANTIATE_TEST_SUITE_P(Cases, FullCPU, ::testing::ValuesIn(std::vector<FileCase>{
     {"Missing", missing(), "unknown CPU"},
     {"Unreadable", file(sandbox::cpuBlocks(2, "Example CPU"), 0000), "unknown CPU"},
     {"Directory", directory(), "unknown CPU"},
@@ -179,28 +160,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullCPU, ::testing::ValuesIn(std::vector<CPUCase
     {"LastLineWithoutLineFeed", file("model name\t: Example CPU"), "Example CPU (1 cores)"},
     {"LongModelWhole", file("model name\t: " + kLongModel + "\n"), kLongModel + " (1 cores)"},
     {"ManyBlocksAcrossReadChunks", file(sandbox::cpuBlocks(4096, "Example CPU")), "Example CPU (4096 cores)"},
-}), caseName<CPUCase>);
+}), caseName<FileCase>);
 
 // --- Uptime ----------------------------------------------------------------
 
-struct UptimeCase {
-    std::string name;
-    Entry uptime;
-    std::string expected;
-};
-
-void PrintTo(const UptimeCase &c, std::ostream *os) { *os << c.name; }
-
-class FullUptime : public ::testing::TestWithParam<UptimeCase> {};
+class FullUptime : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(FullUptime, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
-    scene.uptime = GetParam().uptime;
+    scene.uptime = GetParam().entry;
     expectReport(scene, {.uptime = GetParam().expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FullUptime, ::testing::ValuesIn(std::vector<UptimeCase>{
+INSTANTIATE_TEST_SUITE_P(Cases, FullUptime, ::testing::ValuesIn(std::vector<FileCase>{
     {"Missing", missing(), "unknown"},
     {"Unreadable", file("100.00 50.00\n", 0000), "unknown"},
     {"Directory", directory(), "unknown"},
@@ -225,25 +198,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullUptime, ::testing::ValuesIn(std::vector<Upti
     {"Infinite", file("inf\n"), "unknown"},
     {"NotFinite", file("nan\n"), "unknown"},
     {"Overflowing", file("1e400\n"), "unknown"},
-}), caseName<UptimeCase>);
+}), caseName<FileCase>);
 
 // --- Account: user name and shell ------------------------------------------
-
-struct ShellCase {
-    std::string name;
-    std::string loginShell;
-    std::string expected;
-};
-
-void PrintTo(const ShellCase &c, std::ostream *os) { *os << c.name; }
 
 class FullShell : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(FullShell, Shows) {
     SANDBOX_REQUIRED();
-    Scene scene;
-    scene.passwd = "user1:x:1000:1000:User One:/home/user1:" + GetParam().loginShell + "\n";
-    expectReport(scene, {.shell = GetParam().expected});
+    expectReport(withLoginShell(GetParam().loginShell), {.shell = GetParam().expected});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullShell, ::testing::ValuesIn(std::vector<ShellCase>{
@@ -258,91 +221,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullShell, ::testing::ValuesIn(std::vector<Shell
     {"EmptyField", "", "."},
 }), caseName<ShellCase>);
 
-struct AccountCase {
-    std::string name;
-    Scene scene;
-    FullValues expected;
-};
-
-void PrintTo(const AccountCase &c, std::ostream *os) { *os << c.name; }
-
-Scene accountScene(uid_t uid, std::map<std::string, std::string> env = {}) {
-    Scene scene;
-    scene.uid = uid;
-    scene.env = std::move(env);
-    return scene;
-}
-
-class FullAccount : public ::testing::TestWithParam<AccountCase> {};
+class FullAccount : public ::testing::TestWithParam<SceneCase<FullValues>> {};
 
 TEST_P(FullAccount, Shows) {
     SANDBOX_REQUIRED();
     expectReport(GetParam().scene, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FullAccount, ::testing::ValuesIn(std::vector<AccountCase>{
-    {"NoPasswordEntry", accountScene(sandbox::kNobodyKnows), {.user = "unknown", .shell = "unknown"}},
-    {"Root", accountScene(0), {.user = "root", .shell = "bash"}},
-    {"NameFieldAbsent", accountScene(sandbox::kUser1, {{"FAKESYS_PW_FIELDS_NULL", "name"}}),
+INSTANTIATE_TEST_SUITE_P(Cases, FullAccount, ::testing::ValuesIn(std::vector<SceneCase<FullValues>>{
+    {"NoPasswordEntry", withAccount(sandbox::kNobodyKnows), {.user = "unknown", .shell = "unknown"}},
+    {"Root", withAccount(0), {.user = "root", .shell = "bash"}},
+    {"NameFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name"}}),
      {.user = "unknown", .shell = "sh"}},
-    {"ShellFieldAbsent", accountScene(sandbox::kUser1, {{"FAKESYS_PW_FIELDS_NULL", "shell"}}),
+    {"ShellFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "shell"}}),
      {.user = "user1", .shell = "unknown"}},
-    {"BothFieldsAbsent", accountScene(sandbox::kUser1, {{"FAKESYS_PW_FIELDS_NULL", "name,shell"}}),
+    {"BothFieldsAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name,shell"}}),
      {.user = "unknown", .shell = "unknown"}},
-}), caseName<AccountCase>);
+}), caseName<SceneCase<FullValues>>);
 
 // --- Host name, kernel and process count -----------------------------------
 
-struct SystemCase {
-    std::string name;
-    Scene scene;
-    FullValues expected;
-};
-
-void PrintTo(const SystemCase &c, std::ostream *os) { *os << c.name; }
-
-Scene withHost(std::string hostname) {
-    Scene scene;
-    scene.hostname = std::move(hostname);
-    return scene;
-}
-
-Scene withFakes(std::map<std::string, std::string> env) {
-    Scene scene;
-    scene.env = std::move(env);
-    return scene;
-}
-
-const std::string kLongestHostName(64, 'h');
-const std::string kLongestField(64, 'r');
-
-class FullSystem : public ::testing::TestWithParam<SystemCase> {};
+class FullSystem : public ::testing::TestWithParam<SceneCase<FullValues>> {};
 
 TEST_P(FullSystem, Shows) {
     SANDBOX_REQUIRED();
     expectReport(GetParam().scene, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FullSystem, ::testing::ValuesIn(std::vector<SystemCase>{
+INSTANTIATE_TEST_SUITE_P(Cases, FullSystem, ::testing::ValuesIn(std::vector<SceneCase<FullValues>>{
     {"EmptyHostName", withHost(""), {.host = ""}},
     {"LongestHostName", withHost(kLongestHostName), {.host = kLongestHostName}},
     {"HostNameFails", withFakes({{"FAKESYS_FAIL", "gethostname"}}), {.host = "unknown"}},
     {"KernelNameAndRelease", withFakes({{"FAKESYS_SYSNAME", "Linux"}, {"FAKESYS_RELEASE", "6.1.0"}}),
      {.kernel = "Linux 6.1.0"}},
     {"KernelLongestFields",
-     withFakes({{"FAKESYS_SYSNAME", kLongestField}, {"FAKESYS_RELEASE", kLongestField}}),
-     {.kernel = kLongestField + " " + kLongestField}},
+     withFakes({{"FAKESYS_SYSNAME", kLongestUtsField}, {"FAKESYS_RELEASE", kLongestUtsField}}),
+     {.kernel = kLongestUtsField + " " + kLongestUtsField}},
     {"KernelFails", withFakes({{"FAKESYS_FAIL", "uname"}}), {.kernel = "unknown kernel"}},
     {"NoProcesses", withFakes({{"FAKESYS_PROCS", "0"}}), {.procs = "0"}},
     {"MostProcesses", withFakes({{"FAKESYS_PROCS", "65535"}}), {.procs = "65535"}},
     {"ProcessCountFails", withFakes({{"FAKESYS_FAIL", "sysinfo"}}), {.procs = "unknown procs"}},
     {"EverySystemCallFails", withFakes({{"FAKESYS_FAIL", "gethostname,uname,sysinfo"}}),
      {.host = "unknown", .kernel = "unknown kernel", .procs = "unknown procs"}},
-}), caseName<SystemCase>);
+}), caseName<SceneCase<FullValues>>);
 
 TEST(FullReport, EverySourceMissingGivesEveryPlaceholder) {
     SANDBOX_REQUIRED();
-    Scene scene = accountScene(sandbox::kNobodyKnows, {{"FAKESYS_FAIL", "gethostname,uname,sysinfo"}});
+    Scene scene = withAccount(sandbox::kNobodyKnows);
+    scene.env = {{"FAKESYS_FAIL", "gethostname,uname,sysinfo"}};
     scene.osRelease = missing();
     scene.cpuInfo = missing();
     scene.uptime = missing();

@@ -1,0 +1,10 @@
+# Fails when the compact edition needs a C++ runtime library at run time.
+execute_process(COMMAND readelf -d "${PROGRAM}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "readelf -d ${PROGRAM} failed")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed "${dynamic}")
+message(STATUS "needed: ${needed}")
+if(needed MATCHES "libstdc\\+\\+|libgcc_s|libc\\+\\+")
+    message(FATAL_ERROR "${PROGRAM} needs a C++ runtime: ${needed}")
+endif()
