@@ -1,0 +1,89 @@
+# Manual pages, and the Debian package and tarball that CPack makes from the
+# install rules.
+
+# --- Manual pages ------------------------------------------------------------
+
+# Installed compressed, as Debian ships them; man reads either form. gzip -n
+# leaves out the name and time stamp, so the same page gives the same bytes.
+set(SYSGLINT_MAN_PAGES sysglint.1 sysglint.new.1)
+find_program(SYSGLINT_GZIP gzip)
+set(SYSGLINT_MAN_FILES "")
+foreach(page IN LISTS SYSGLINT_MAN_PAGES)
+    set(source "${PROJECT_SOURCE_DIR}/man/${page}")
+    if(SYSGLINT_GZIP)
+        set(copy "${PROJECT_BINARY_DIR}/man/${page}")
+        add_custom_command(OUTPUT "${copy}.gz"
+            COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${copy}"
+            COMMAND "${SYSGLINT_GZIP}" -9nf "${copy}"
+            DEPENDS "${source}"
+            COMMENT "Compressing manual page ${page}"
+            VERBATIM)
+        list(APPEND SYSGLINT_MAN_FILES "${copy}.gz")
+    else()
+        list(APPEND SYSGLINT_MAN_FILES "${source}")
+    endif()
+endforeach()
+add_custom_target(sysglint_man ALL DEPENDS ${SYSGLINT_MAN_FILES})
+install(FILES ${SYSGLINT_MAN_FILES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+# --- Package documents -------------------------------------------------------
+
+# Debian wants the licence and a changelog of its own format in the package's
+# documentation directory. They go into the package alone: a plain install
+# puts only the programs and their manual pages in place.
+set(SYSGLINT_PACKAGE_DOC_DIR "${PROJECT_BINARY_DIR}/package-doc")
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
+string(REGEX REPLACE "\n+$" "" licence "${licence}")
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " licence "${licence}")
+set(SYSGLINT_LICENCE_TEXT " ${licence}")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in"
+    "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/changelog"
+    "${SYSGLINT_PACKAGE_DOC_DIR}/changelog" COPYONLY)
+if(SYSGLINT_GZIP)
+    add_custom_command(OUTPUT "${SYSGLINT_PACKAGE_DOC_DIR}/changelog.gz"
+        COMMAND "${SYSGLINT_GZIP}" -9nkf "${SYSGLINT_PACKAGE_DOC_DIR}/changelog"
+        DEPENDS "${SYSGLINT_PACKAGE_DOC_DIR}/changelog"
+        VERBATIM)
+    add_custom_target(sysglint_package_doc ALL DEPENDS "${SYSGLINT_PACKAGE_DOC_DIR}/changelog.gz")
+    install(FILES "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" "${SYSGLINT_PACKAGE_DOC_DIR}/changelog.gz"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}"
+        COMPONENT package_doc EXCLUDE_FROM_ALL)
+endif()
+
+# --- CPack -------------------------------------------------------------------
+
+set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
+set(CPACK_PACKAGE_VENDOR "The sysglint developers")
+set(CPACK_PACKAGE_CONTACT "The sysglint developers <sysglint@example.invalid>")
+# Debian's synopsis is a noun phrase without an article.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-screen, coloured summary of the machine and the account")
+set(CPACK_PACKAGE_DESCRIPTION
+"sysglint greets the user by name and lists the host name, distribution,
+login shell, processor model and count, kernel and uptime, fast enough to
+run at every shell start. Two editions are included: sysglint.new, which
+also shows the number of processes, and sysglint, a compact one that needs
+no C++ runtime.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
+set(CPACK_STRIP_FILES ON)
+# The Debian package is built from both components, in one package; the
+# tarball holds what a plain install puts in place.
+set(CPACK_COMPONENTS_ALL Unspecified package_doc)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps works out the C (and C++) library versions the programs need.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/" "/out/")
+
+include(CPack)

@@ -1,0 +1,376 @@
+// Tests of what the install rules and the packages put in place. Each way of
+// installing stages its files in a scratch root; what lands there must be the
+// two programs and their manual pages and nothing else, and the programs found
+// there must run and write the golden reports.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reports.hpp"
+#include "sandbox.hpp"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBuildDir = SYSGLINT_BUILD_DIR;
+const std::string kPackageDir = SYSGLINT_PACKAGE_DIR;
+const std::string kSourceDir = SYSGLINT_SOURCE_DIR;
+const std::string kVersion = SYSGLINT_VERSION;
+const std::string kManSuffix = SYSGLINT_MAN_SUFFIX;  // ".gz", or empty without gzip
+const std::string kDescriptionSummary = SYSGLINT_DESCRIPTION_SUMMARY;
+
+// --- Helpers -----------------------------------------------------------------
+
+struct Result {
+    int status = -1;  // exit status, or -1 when the command did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// A directory of its own under /tmp, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char pattern[] = "/tmp/sysglint-install-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Runs argv, found on PATH, with the environment of the tests plus extra
+// settings and no standard input; output is collected through files, so
+// neither stream can block the other.
+Result runCommand(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {}) {
+    const ScratchDir scratch;
+    const std::string outPath = (scratch.path() / "out").string();
+    const std::string errPath = (scratch.path() / "err").string();
+    std::vector<std::string> env(extraEnv);
+    for (char **setting = environ; *setting != nullptr; ++setting)
+        env.emplace_back(*setting);
+    std::vector<char *> argvPointers;
+    for (const auto &argument : argv)
+        argvPointers.push_back(const_cast<char *>(argument.c_str()));
+    argvPointers.push_back(nullptr);
+    std::vector<char *> envPointers;
+    for (const auto &setting : env)
+        envPointers.push_back(const_cast<char *>(setting.c_str()));
+    envPointers.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int error = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || error < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+            dup2(error, 2) < 0)
+            _exit(126);
+        execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
+        _exit(127);
+    }
+    Result result;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return result;
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = sandbox::readFile(outPath);
+    result.err = sandbox::readFile(errPath);
+    return result;
+}
+
+::testing::AssertionResult succeeded(const std::vector<std::string> &argv, const Result &result) {
+    if (result.status == 0)
+        return ::testing::AssertionSuccess();
+    std::string command;
+    for (const auto &argument : argv)
+        command += argument + " ";
+    return ::testing::AssertionFailure() << command << "exited with " << result.status << "\n"
+                                         << result.out << result.err;
+}
+
+// Every file or link under root, as a path relative to root.
+std::set<std::string> filesUnder(const fs::path &root) {
+    std::set<std::string> files;
+    for (const auto &entry : fs::recursive_directory_iterator(root))
+        if (!entry.is_directory() || entry.is_symlink())
+            files.insert(fs::relative(entry.path(), root).string());
+    return files;
+}
+
+std::string joined(const std::set<std::string> &names) {
+    std::string text;
+    for (const auto &name : names)
+        text += "  " + name + "\n";
+    return text;
+}
+
+// The text of a manual page as installed: compressed or not.
+std::string manualText(const fs::path &page) {
+    if (kManSuffix.empty())
+        return sandbox::readFile(page.string());
+    const std::vector<std::string> argv{"gzip", "-dc", page.string()};
+    const auto result = runCommand(argv);
+    EXPECT_TRUE(succeeded(argv, result));
+    return result.out;
+}
+
+std::string debianArchitecture() {
+    const std::vector<std::string> argv{"dpkg", "--print-architecture"};
+    auto result = runCommand(argv);
+    EXPECT_TRUE(succeeded(argv, result));
+    while (!result.out.empty() && result.out.back() == '\n')
+        result.out.pop_back();
+    return result.out;
+}
+
+std::string debPath() {
+    return kPackageDir + "/sysglint_" + kVersion + "_" + debianArchitecture() + ".deb";
+}
+std::string tarballTopDir() { return "sysglint-" + kVersion + "-Linux"; }
+std::string tarballPath() { return kPackageDir + "/" + tarballTopDir() + ".tar.gz"; }
+
+// Fails the test at once when a package has not been built.
+#define PACKAGE_REQUIRED(path)                                                 \
+    ASSERT_TRUE(fs::exists(path)) << path << " is missing: build the packages first (cpack)"
+
+// --- Ways of installing ------------------------------------------------------
+
+struct Way {
+    std::string name;
+    std::string prefix;                 // where bin/ and share/ land, relative to the root
+    std::set<std::string> extraFiles;   // beyond the programs and manual pages
+    bool fromThisBuild;                 // the programs are the build's own bytes
+    std::function<std::vector<std::string>(const fs::path &root)> command;
+    std::function<std::vector<std::string>(const fs::path &root)> env;
+};
+
+// Test output names the way, not the bytes of its record.
+void PrintTo(const Way &way, std::ostream *out) { *out << way.name; }
+
+std::vector<std::string> noEnv(const fs::path &) { return {}; }
+
+std::vector<Way> ways() {
+    const auto cmakeInstall = [](const std::string &prefix) {
+        return [prefix](const fs::path &) {
+            return std::vector<std::string>{SYSGLINT_CMAKE_COMMAND, "--install", kBuildDir, "--prefix", prefix};
+        };
+    };
+    const auto destdir = [](const fs::path &root) {
+        return std::vector<std::string>{"DESTDIR=" + root.string()};
+    };
+    const std::string doc = "usr/share/doc/sysglint/";
+    return {
+        {"CMakeInstallToUsr", "usr", {}, true, cmakeInstall("/usr"), destdir},
+        {"CMakeInstallToOpt", "opt/sysglint", {}, true, cmakeInstall("/opt/sysglint"), destdir},
+        {"DebianPackage", "usr", {doc + "copyright", doc + "changelog.gz"}, false,
+         [](const fs::path &root) {
+             return std::vector<std::string>{"dpkg", "-x", debPath(), root.string()};
+         },
+         noEnv},
+        {"Tarball", tarballTopDir(), {}, false,
+         [](const fs::path &root) {
+             return std::vector<std::string>{"tar", "-xzf", tarballPath(), "-C", root.string()};
+         },
+         noEnv},
+    };
+}
+
+class Installed : public ::testing::TestWithParam<Way> {
+protected:
+    void SetUp() override {
+        const auto argv = GetParam().command(scratch_.path());
+        if (GetParam().name == "DebianPackage")
+            PACKAGE_REQUIRED(debPath());
+        if (GetParam().name == "Tarball")
+            PACKAGE_REQUIRED(tarballPath());
+        const auto result = runCommand(argv, GetParam().env(scratch_.path()));
+        ASSERT_TRUE(succeeded(argv, result));
+    }
+    fs::path at(const std::string &relative) const {
+        return scratch_.path() / GetParam().prefix / relative;
+    }
+    const fs::path &root() const { return scratch_.path(); }
+
+private:
+    ScratchDir scratch_;
+};
+
+TEST_P(Installed, HoldsTheProgramsAndTheirManualPagesAlone) {
+    const auto &way = GetParam();
+    std::set<std::string> expected = way.extraFiles;
+    for (const std::string file : {"bin/sysglint", "bin/sysglint.new", "share/man/man1/sysglint.1",
+                                   "share/man/man1/sysglint.new.1"})
+        expected.insert(way.prefix + "/" + file + (file.starts_with("share/") ? kManSuffix : ""));
+    const auto found = filesUnder(root());
+    EXPECT_EQ(found, expected) << "installed:\n" << joined(found) << "expected:\n" << joined(expected);
+
+    for (const std::string program : {"bin/sysglint", "bin/sysglint.new"}) {
+        const auto permissions = fs::status(at(program)).permissions();
+        EXPECT_EQ(permissions & fs::perms::all, fs::perms(0755)) << program;
+    }
+    if (way.fromThisBuild) {
+        EXPECT_EQ(sandbox::readFile(at("bin/sysglint").string()), sandbox::readFile(SYSGLINT_COMPACT_BINARY));
+        EXPECT_EQ(sandbox::readFile(at("bin/sysglint.new").string()), sandbox::readFile(SYSGLINT_FULL_BINARY));
+    }
+    for (const std::string page : {"sysglint.1", "sysglint.new.1"}) {
+        const auto installed = at("share/man/man1/" + page + kManSuffix);
+        EXPECT_EQ(fs::status(installed).permissions() & fs::perms::all, fs::perms(0644)) << page;
+        EXPECT_EQ(manualText(installed), sandbox::readFile(kSourceDir + "/man/" + page)) << page;
+    }
+}
+
+// No sandbox: the programs run straight from the scratch root, on this
+// machine's facts, so only the shape of each report is known.
+TEST_P(Installed, ProgramsRunFromThere) {
+    struct Program {
+        std::string path;
+        std::string greetingEnd;  // what ends the greeting line
+        int lines;
+    };
+    for (const Program &program : {Program{"bin/sysglint.new", "\033[0m \n", 11},
+                                   Program{"bin/sysglint", "\033[0m\n", 10}}) {
+        const std::vector<std::string> argv{at(program.path).string()};
+        const auto result = runCommand(argv);
+        EXPECT_EQ(result.status, 0) << program.path;
+        EXPECT_EQ(result.err, "") << program.path;
+        EXPECT_TRUE(result.out.starts_with("\n\033[1m\033[37mwelcome, ")) << sandbox::visible(result.out);
+        EXPECT_NE(result.out.find("\u2665" + program.greetingEnd), std::string::npos)
+            << sandbox::visible(result.out);
+        EXPECT_TRUE(result.out.ends_with("\n\n")) << sandbox::visible(result.out);
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), program.lines)
+            << sandbox::visible(result.out);
+    }
+}
+
+TEST_P(Installed, ProgramsWriteTheGoldenReports) {
+    SANDBOX_REQUIRED();
+    sandbox::Scene scene;
+    scene.env = {{"FAKESYS_SYSNAME", "Linux"}, {"FAKESYS_RELEASE", "6.1.0"}, {"FAKESYS_PROCS", "123"}};
+    for (const auto &[program, golden] : std::map<std::string, std::string>{
+             {"bin/sysglint.new", "golden/full-sample.txt"}, {"bin/sysglint", "golden/compact-sample.txt"}}) {
+        const auto outcome = sandbox::run(at(program).string(), scene);
+        EXPECT_TRUE(sandbox::cleanExit(outcome)) << program;
+        EXPECT_TRUE(sandbox::sameReport(sandbox::readFile(reports::sourcePath(golden)), outcome.out))
+            << program;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Installed, ::testing::ValuesIn(ways()),
+                         [](const ::testing::TestParamInfo<Way> &info) { return info.param.name; });
+
+// --- The Debian package's own metadata and documents ------------------------
+
+// The control fields of the package, by name.
+std::map<std::string, std::string> controlFields() {
+    const std::vector<std::string> argv{"dpkg-deb", "--field", debPath()};
+    const auto result = runCommand(argv);
+    EXPECT_TRUE(succeeded(argv, result));
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(result.out);
+    std::string line;
+    std::string current;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] == ' ') {
+            fields[current] += "\n" + line;
+            continue;
+        }
+        const auto colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        current = line.substr(0, colon);
+        fields[current] = line.substr(colon + 2);
+    }
+    return fields;
+}
+
+TEST(DebianPackage, ControlFieldsDescribeThisRelease) {
+    PACKAGE_REQUIRED(debPath());
+    auto fields = controlFields();
+    EXPECT_EQ(fields["Package"], "sysglint");
+    EXPECT_EQ(fields["Version"], kVersion);
+    EXPECT_EQ(fields["Architecture"], debianArchitecture());
+    EXPECT_EQ(fields["Section"], "utils");
+    EXPECT_EQ(fields["Priority"], "optional");
+    EXPECT_TRUE(std::regex_match(fields["Maintainer"], std::regex(".+ <[^ @]+@[^ @]+>"))) << fields["Maintainer"];
+    EXPECT_TRUE(fields["Homepage"].starts_with("https://")) << fields["Homepage"];
+    // A synopsis line, then an extended description.
+    EXPECT_TRUE(fields["Description"].starts_with(kDescriptionSummary + "\n ")) << fields["Description"];
+    // Worked out by dpkg-shlibdeps from the programs, not written by hand.
+    EXPECT_TRUE(std::regex_search(fields["Depends"], std::regex("(^|, )libc6 \\(>= [0-9.]+\\)")))
+        << fields["Depends"];
+}
+
+TEST(DebianPackage, FilesBelongToRoot) {
+    PACKAGE_REQUIRED(debPath());
+    const std::vector<std::string> argv{"dpkg-deb", "--contents", debPath()};
+    const auto result = runCommand(argv);
+    ASSERT_TRUE(succeeded(argv, result));
+    std::istringstream lines(result.out);
+    std::string line;
+    int entries = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string mode;
+        std::string owner;
+        words >> mode >> owner;
+        EXPECT_EQ(owner, "root/root") << line;
+        EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rwxr-xr-x" || mode == "-rw-r--r--") << line;
+        ++entries;
+    }
+    EXPECT_GT(entries, 0);
+}
+
+TEST(DebianPackage, DocumentsNameThisVersionAndTheLicence) {
+    PACKAGE_REQUIRED(debPath());
+    const ScratchDir root;
+    const std::vector<std::string> argv{"dpkg", "-x", debPath(), root.path().string()};
+    ASSERT_TRUE(succeeded(argv, runCommand(argv)));
+    const fs::path doc = root.path() / "usr/share/doc/sysglint";
+
+    const std::vector<std::string> unzip{"gzip", "-dc", (doc / "changelog.gz").string()};
+    const auto changelog = runCommand(unzip);
+    ASSERT_TRUE(succeeded(unzip, changelog));
+    EXPECT_TRUE(changelog.out.starts_with("sysglint (" + kVersion + ") ")) << changelog.out;
+    EXPECT_NE(sandbox::readFile(kSourceDir + "/CHANGELOG.md").find("\n## [" + kVersion + "] - "),
+              std::string::npos)
+        << "CHANGELOG.md has no entry for " << kVersion;
+
+    // The licence, word for word, as the copyright file's licence paragraph.
+    const std::string copyright = sandbox::readFile((doc / "copyright").string());
+    EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos) << copyright;
+    std::istringstream licence(sandbox::readFile(kSourceDir + "/LICENSE"));
+    std::string line;
+    while (std::getline(licence, line))
+        EXPECT_NE(copyright.find("\n " + (line.empty() ? "." : line) + "\n"), std::string::npos) << line;
+}
+
+}  // namespace
