@@ -152,23 +152,21 @@ std::string debianArchitecture() {
     return result.out;
 }
 
-std::string debPath() {
-    return kPackageDir + "/sysglint_" + kVersion + "_" + debianArchitecture() + ".deb";
-}
+std::string debPath() { return kPackageDir + "/sysglint_" + kVersion + "_" + debianArchitecture() + ".deb"; }
 std::string tarballTopDir() { return "sysglint-" + kVersion + "-Linux"; }
 std::string tarballPath() { return kPackageDir + "/" + tarballTopDir() + ".tar.gz"; }
 
 // Fails the test at once when a package has not been built.
-#define PACKAGE_REQUIRED(path)                                                 \
+#define PACKAGE_REQUIRED(path) \
     ASSERT_TRUE(fs::exists(path)) << path << " is missing: build the packages first (cpack)"
 
 // --- Ways of installing ------------------------------------------------------
 
 struct Way {
     std::string name;
-    std::string prefix;                 // where bin/ and share/ land, relative to the root
-    std::set<std::string> extraFiles;   // beyond the programs and manual pages
-    bool fromThisBuild;                 // the programs are the build's own bytes
+    std::string prefix;                // where bin/ and share/ land, relative to the root
+    std::set<std::string> extraFiles;  // beyond the programs and manual pages
+    bool fromThisBuild;                // the programs are the build's own bytes
     std::function<std::vector<std::string>(const fs::path &root)> command;
     std::function<std::vector<std::string>(const fs::path &root)> env;
 };
@@ -181,7 +179,8 @@ std::vector<std::string> noEnv(const fs::path &) { return {}; }
 std::vector<Way> ways() {
     const auto cmakeInstall = [](const std::string &prefix) {
         return [prefix](const fs::path &) {
-            return std::vector<std::string>{SYSGLINT_CMAKE_COMMAND, "--install", kBuildDir, "--prefix", prefix};
+            return std::vector<std::string>{
+                SYSGLINT_CMAKE_COMMAND, "--install", kBuildDir, "--prefix", prefix};
         };
     };
     const auto destdir = [](const fs::path &root) {
@@ -191,12 +190,18 @@ std::vector<Way> ways() {
     return {
         {"CMakeInstallToUsr", "usr", {}, true, cmakeInstall("/usr"), destdir},
         {"CMakeInstallToOpt", "opt/sysglint", {}, true, cmakeInstall("/opt/sysglint"), destdir},
-        {"DebianPackage", "usr", {doc + "copyright", doc + "changelog.gz"}, false,
+        {"DebianPackage",
+         "usr",
+         {doc + "copyright", doc + "changelog.gz"},
+         false,
          [](const fs::path &root) {
              return std::vector<std::string>{"dpkg", "-x", debPath(), root.string()};
          },
          noEnv},
-        {"Tarball", tarballTopDir(), {}, false,
+        {"Tarball",
+         tarballTopDir(),
+         {},
+         false,
          [](const fs::path &root) {
              return std::vector<std::string>{"tar", "-xzf", tarballPath(), "-C", root.string()};
          },
@@ -215,9 +220,7 @@ protected:
         const auto result = runCommand(argv, GetParam().env(scratch_.path()));
         ASSERT_TRUE(succeeded(argv, result));
     }
-    fs::path at(const std::string &relative) const {
-        return scratch_.path() / GetParam().prefix / relative;
-    }
+    fs::path at(const std::string &relative) const { return scratch_.path() / GetParam().prefix / relative; }
     const fs::path &root() const { return scratch_.path(); }
 
 private:
@@ -227,8 +230,8 @@ private:
 TEST_P(Installed, HoldsTheProgramsAndTheirManualPagesAlone) {
     const auto &way = GetParam();
     std::set<std::string> expected = way.extraFiles;
-    for (const std::string file : {"bin/sysglint", "bin/sysglint.new", "share/man/man1/sysglint.1",
-                                   "share/man/man1/sysglint.new.1"})
+    for (const std::string file :
+         {"bin/sysglint", "bin/sysglint.new", "share/man/man1/sysglint.1", "share/man/man1/sysglint.new.1"})
         expected.insert(way.prefix + "/" + file + (file.starts_with("share/") ? kManSuffix : ""));
     const auto found = filesUnder(root());
     EXPECT_EQ(found, expected) << "installed:\n" << joined(found) << "expected:\n" << joined(expected);
@@ -239,7 +242,9 @@ TEST_P(Installed, HoldsTheProgramsAndTheirManualPagesAlone) {
     }
     if (way.fromThisBuild) {
         EXPECT_EQ(sandbox::readFile(at("bin/sysglint").string()), sandbox::readFile(SYSGLINT_COMPACT_BINARY));
-        EXPECT_EQ(sandbox::readFile(at("bin/sysglint.new").string()), sandbox::readFile(SYSGLINT_FULL_BINARY));
+        EXPECT_EQ(
+            sandbox::readFile(at("bin/sysglint.new").string()), sandbox::readFile(SYSGLINT_FULL_BINARY)
+        );
     }
     for (const std::string page : {"sysglint.1", "sysglint.new.1"}) {
         const auto installed = at("share/man/man1/" + page + kManSuffix);
@@ -256,8 +261,8 @@ TEST_P(Installed, ProgramsRunFromThere) {
         std::string greetingEnd;  // what ends the greeting line
         int lines;
     };
-    for (const Program &program : {Program{"bin/sysglint.new", "\033[0m \n", 11},
-                                   Program{"bin/sysglint", "\033[0m\n", 10}}) {
+    for (const Program &program :
+         {Program{"bin/sysglint.new", "\033[0m \n", 11}, Program{"bin/sysglint", "\033[0m\n", 10}}) {
         const std::vector<std::string> argv{at(program.path).string()};
         const auto result = runCommand(argv);
         EXPECT_EQ(result.status, 0) << program.path;
@@ -284,8 +289,10 @@ TEST_P(Installed, ProgramsWriteTheGoldenReports) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Installed, ::testing::ValuesIn(ways()),
-                         [](const ::testing::TestParamInfo<Way> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Installed, ::testing::ValuesIn(ways()),
+    [](const ::testing::TestParamInfo<Way> &info) { return info.param.name; }
+);
 
 // --- The Debian package's own metadata and documents ------------------------
 
@@ -320,7 +327,8 @@ TEST(DebianPackage, ControlFieldsDescribeThisRelease) {
     EXPECT_EQ(fields["Architecture"], debianArchitecture());
     EXPECT_EQ(fields["Section"], "utils");
     EXPECT_EQ(fields["Priority"], "optional");
-    EXPECT_TRUE(std::regex_match(fields["Maintainer"], std::regex(".+ <[^ @]+@[^ @]+>"))) << fields["Maintainer"];
+    EXPECT_TRUE(std::regex_match(fields["Maintainer"], std::regex(".+ <[^ @]+@[^ @]+>")))
+        << fields["Maintainer"];
     EXPECT_TRUE(fields["Homepage"].starts_with("https://")) << fields["Homepage"];
     // A synopsis line, then an extended description.
     EXPECT_TRUE(fields["Description"].starts_with(kDescriptionSummary + "\n ")) << fields["Description"];
@@ -360,9 +368,10 @@ TEST(DebianPackage, DocumentsNameThisVersionAndTheLicence) {
     const auto changelog = runCommand(unzip);
     ASSERT_TRUE(succeeded(unzip, changelog));
     EXPECT_TRUE(changelog.out.starts_with("sysglint (" + kVersion + ") ")) << changelog.out;
-    EXPECT_NE(sandbox::readFile(kSourceDir + "/CHANGELOG.md").find("\n## [" + kVersion + "] - "),
-              std::string::npos)
-        << "CHANGELOG.md has no entry for " << kVersion;
+    EXPECT_NE(
+        sandbox::readFile(kSourceDir + "/CHANGELOG.md").find("\n## [" + kVersion + "] - "), std::string::npos
+    ) << "CHANGELOG.md has no entry for "
+      << kVersion;
 
     // The licence, word for word, as the copyright file's licence paragraph.
     const std::string copyright = sandbox::readFile((doc / "copyright").string());
