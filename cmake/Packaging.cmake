@@ -41,16 +41,18 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in"
     "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" @ONLY)
 configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/changelog"
     "${SYSGLINT_PACKAGE_DOC_DIR}/changelog" COPYONLY)
+set(changelog "${SYSGLINT_PACKAGE_DOC_DIR}/changelog")
 if(SYSGLINT_GZIP)
-    add_custom_command(OUTPUT "${SYSGLINT_PACKAGE_DOC_DIR}/changelog.gz"
-        COMMAND "${SYSGLINT_GZIP}" -9nkf "${SYSGLINT_PACKAGE_DOC_DIR}/changelog"
-        DEPENDS "${SYSGLINT_PACKAGE_DOC_DIR}/changelog"
+    add_custom_command(OUTPUT "${changelog}.gz"
+        COMMAND "${SYSGLINT_GZIP}" -9nkf "${changelog}"
+        DEPENDS "${changelog}"
         VERBATIM)
-    add_custom_target(sysglint_package_doc ALL DEPENDS "${SYSGLINT_PACKAGE_DOC_DIR}/changelog.gz")
-    install(FILES "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" "${SYSGLINT_PACKAGE_DOC_DIR}/changelog.gz"
-        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}"
-        COMPONENT package_doc EXCLUDE_FROM_ALL)
+    add_custom_target(sysglint_package_doc ALL DEPENDS "${changelog}.gz")
+    set(changelog "${changelog}.gz")
 endif()
+install(FILES "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" "${changelog}"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}"
+    COMPONENT package_doc EXCLUDE_FROM_ALL)
 
 # --- CPack -------------------------------------------------------------------
 
