@@ -164,9 +164,10 @@ std::string tarballPath() { return kPackageDir + "/" + tarballTopDir() + ".tar.g
 
 struct Way {
     std::string name;
-    std::string prefix;                // where bin/ and share/ land, relative to the root
-    std::set<std::string> extraFiles;  // beyond the programs and manual pages
-    bool fromThisBuild;                // the programs are the build's own bytes
+    std::string prefix;                    // where bin/ and share/ land, relative to the root
+    std::set<std::string> extraFiles;      // beyond the programs and manual pages
+    bool fromThisBuild;                    // the programs are the build's own bytes
+    std::function<std::string()> package;  // the package it unpacks, if any
     std::function<std::vector<std::string>(const fs::path &root)> command;
     std::function<std::vector<std::string>(const fs::path &root)> env;
 };
@@ -188,12 +189,13 @@ std::vector<Way> ways() {
     };
     const std::string doc = "usr/share/doc/sysglint/";
     return {
-        {"CMakeInstallToUsr", "usr", {}, true, cmakeInstall("/usr"), destdir},
-        {"CMakeInstallToOpt", "opt/sysglint", {}, true, cmakeInstall("/opt/sysglint"), destdir},
+        {"CMakeInstallToUsr", "usr", {}, true, nullptr, cmakeInstall("/usr"), destdir},
+        {"CMakeInstallToOpt", "opt/sysglint", {}, true, nullptr, cmakeInstall("/opt/sysglint"), destdir},
         {"DebianPackage",
          "usr",
          {doc + "copyright", doc + "changelog.gz"},
          false,
+         debPath,
          [](const fs::path &root) {
              return std::vector<std::string>{"dpkg", "-x", debPath(), root.string()};
          },
@@ -202,6 +204,7 @@ std::vector<Way> ways() {
          tarballTopDir(),
          {},
          false,
+         tarballPath,
          [](const fs::path &root) {
              return std::vector<std::string>{"tar", "-xzf", tarballPath(), "-C", root.string()};
          },
@@ -212,11 +215,9 @@ std::vector<Way> ways() {
 class Installed : public ::testing::TestWithParam<Way> {
 protected:
     void SetUp() override {
+        if (GetParam().package)
+            PACKAGE_REQUIRED(GetParam().package());
         const auto argv = GetParam().command(scratch_.path());
-        if (GetParam().name == "DebianPackage")
-            PACKAGE_REQUIRED(debPath());
-        if (GetParam().name == "Tarball")
-            PACKAGE_REQUIRED(tarballPath());
         const auto result = runCommand(argv, GetParam().env(scratch_.path()));
         ASSERT_TRUE(succeeded(argv, result));
     }
