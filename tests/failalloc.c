@@ -1,7 +1,9 @@
 // Test-only preload library: makes exactly one heap allocation of the program
 // under test fail, the N-th counted one (FAILALLOC_NTH=N; 0 fails none), as if
 // memory had run out at that moment. malloc, calloc, realloc and the aligned
-// allocators are counted; operator new and strdup come through them.
+// allocators are counted; operator new and strdup come through them. Only
+// allocations made while main runs count: what the C library or a coverage or
+// sanitizer runtime allocates at exit is not the program's to handle.
 //
 // At exit it writes "allocations=C failed=F" to the descriptor named by
 // FAILALLOC_REPORT_FD, so that a sweep knows when N has passed the last
@@ -137,13 +139,31 @@ void *memalign(size_t alignment, size_t size) {
     return fails_now() ? NULL : real_memalign(alignment, size);
 }
 
-__attribute__((constructor)) static void start_counting(void) {
+static int (*program_main)(int, char **, char **);
+
+static int counted_main(int argc, char **argv, char **envp) {
     if (real_malloc == NULL)
         resolve();
     const char *nth = getenv("FAILALLOC_NTH");
     failing_at = nth != NULL ? strtoll(nth, NULL, 10) : 0;
     (void)getpwuid(getuid());
     counting = 1;
+    const int status = program_main(argc, argv, envp);
+    counting = 0;
+    return status;
+}
+
+typedef int (*main_function)(int, char **, char **);
+typedef int (*start_function)(main_function, int, char **, void (*)(void), void (*)(void),
+                              void (*)(void), void *);
+
+// The program's start-up calls this through its dynamic linking, which lets
+// the counting start and end with main.
+int __libc_start_main(main_function main, int argc, char **argv, void (*init)(void),
+                      void (*fini)(void), void (*rtld_fini)(void), void *stack_end) {
+    const start_function real = (start_function)dlsym(RTLD_NEXT, "__libc_start_main");
+    program_main = main;
+    return real(counted_main, argc, argv, init, fini, rtld_fini, stack_end);
 }
 
 static void put_number(char **at, long long number) {

@@ -27,9 +27,14 @@ TEST_P(OddOutput, EndsCleanly) {
     SANDBOX_REQUIRED();
     sandbox::Scene scene;
     scene.output = GetParam().output;
-    const std::pair<std::string, std::string> programs[] = {
-        {SYSGLINT_FULL_BINARY, reports::full({})}, {SYSGLINT_COMPACT_BINARY, reports::compact({})}};
-    for (const auto &[program, report] : programs) {
+    struct Program {
+        std::string binary;
+        std::string report;
+        bool freesEverything;  // the compact edition releases every block
+    };
+    const Program programs[] = {{SYSGLINT_FULL_BINARY, reports::full({}), false},
+                                {SYSGLINT_COMPACT_BINARY, reports::compact({}), true}};
+    for (const auto &[program, report, freesEverything] : programs) {
         SCOPED_TRACE(program);
         const auto outcome = sandbox::run(program, scene);
         EXPECT_TRUE(sandbox::cleanExit(outcome));
@@ -37,6 +42,8 @@ TEST_P(OddOutput, EndsCleanly) {
             EXPECT_TRUE(sandbox::sameReport(report, outcome.out));
         else
             EXPECT_EQ(outcome.out, "");
+        if (freesEverything)
+            EXPECT_TRUE(sandbox::allHeapFreed(outcome));
     }
 }
 

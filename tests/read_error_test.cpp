@@ -46,6 +46,7 @@ void expectBoth(const Scene &scene, const reports::FullValues &full, const repor
     const auto compactOutcome = sandbox::run(SYSGLINT_COMPACT_BINARY, scene);
     EXPECT_TRUE(sandbox::cleanExit(compactOutcome));
     EXPECT_TRUE(sandbox::sameReport(reports::compact(compact), compactOutcome.out)) << "compact edition";
+    EXPECT_TRUE(sandbox::allHeapFreed(compactOutcome));
 }
 
 // --- Distribution name -----------------------------------------------------

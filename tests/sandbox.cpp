@@ -256,7 +256,9 @@ Outcome run(const std::string &binary, const Scene &scene) {
         environment["FAILREAD"] = failReads;
     // Sanitizer settings of the test run reach a sanitized program; a preload
     // library would otherwise stop it, as the runtime wants to be loaded first.
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    // So do the coverage build's, whose counts go to a tree every user may write.
+    const bool gcov = std::getenv("GCOV_PREFIX") != nullptr;
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "GCOV_PREFIX", "GCOV_PREFIX_STRIP"})
         if (const char *value = std::getenv(name); value != nullptr && !environment.contains(name))
             environment[name] = value;
     if (!preloads.empty())
@@ -340,6 +342,8 @@ Outcome run(const std::string &binary, const Scene &scene) {
             childFails(status, "report pipe");
         if (output == Scene::Output::Closed)
             close(1);
+        if (gcov)
+            umask(0);
         if (setgroups(0, nullptr) != 0 || setgid(scene.gid) != 0 || setuid(scene.uid) != 0)
             childFails(status, "change user");
         execve(valgrind ? kValgrind : program.c_str(), argvPointers.data(), envpPointers.data());
