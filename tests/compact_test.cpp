@@ -28,6 +28,7 @@ void expectReport(const Scene &scene, const CompactValues &values) {
     const auto outcome = sandbox::run(kProgram, scene);
     EXPECT_TRUE(sandbox::cleanExit(outcome));
     EXPECT_TRUE(sandbox::sameReport(reports::compact(values), outcome.out));
+    EXPECT_TRUE(sandbox::allHeapFreed(outcome));
 }
 
 // --- The report as a whole -------------------------------------------------

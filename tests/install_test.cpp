@@ -90,8 +90,7 @@ Result runCommand(const std::vector<std::string> &argv, const std::vector<std::s
         const int input = open("/dev/null", O_RDONLY);
         const int output = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int error = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (input < 0 || output < 0 || error < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
-            dup2(error, 2) < 0)
+        if (input < 0 || output < 0 || error < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0)
             _exit(126);
         execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
         _exit(127);
@@ -157,8 +156,7 @@ std::string tarballTopDir() { return "sysglint-" + kVersion + "-Linux"; }
 std::string tarballPath() { return kPackageDir + "/" + tarballTopDir() + ".tar.gz"; }
 
 // Fails the test at once when a package has not been built.
-#define PACKAGE_REQUIRED(path) \
-    ASSERT_TRUE(fs::exists(path)) << path << " is missing: build the packages first (cpack)"
+#define PACKAGE_REQUIRED(path) ASSERT_TRUE(fs::exists(path)) << path << " is missing: build the packages first (cpack)"
 
 // --- Ways of installing ------------------------------------------------------
 
@@ -180,13 +178,10 @@ std::vector<std::string> noEnv(const fs::path &) { return {}; }
 std::vector<Way> ways() {
     const auto cmakeInstall = [](const std::string &prefix) {
         return [prefix](const fs::path &) {
-            return std::vector<std::string>{
-                SYSGLINT_CMAKE_COMMAND, "--install", kBuildDir, "--prefix", prefix};
+            return std::vector<std::string>{SYSGLINT_CMAKE_COMMAND, "--install", kBuildDir, "--prefix", prefix};
         };
     };
-    const auto destdir = [](const fs::path &root) {
-        return std::vector<std::string>{"DESTDIR=" + root.string()};
-    };
+    const auto destdir = [](const fs::path &root) { return std::vector<std::string>{"DESTDIR=" + root.string()}; };
     const std::string doc = "usr/share/doc/sysglint/";
     return {
         {"CMakeInstallToUsr", "usr", {}, true, nullptr, cmakeInstall("/usr"), destdir},
@@ -243,9 +238,7 @@ TEST_P(Installed, HoldsTheProgramsAndTheirManualPagesAlone) {
     }
     if (way.fromThisBuild) {
         EXPECT_EQ(sandbox::readFile(at("bin/sysglint").string()), sandbox::readFile(SYSGLINT_COMPACT_BINARY));
-        EXPECT_EQ(
-            sandbox::readFile(at("bin/sysglint.new").string()), sandbox::readFile(SYSGLINT_FULL_BINARY)
-        );
+        EXPECT_EQ(sandbox::readFile(at("bin/sysglint.new").string()), sandbox::readFile(SYSGLINT_FULL_BINARY));
     }
     for (const std::string page : {"sysglint.1", "sysglint.new.1"}) {
         const auto installed = at("share/man/man1/" + page + kManSuffix);
@@ -269,8 +262,7 @@ TEST_P(Installed, ProgramsRunFromThere) {
         EXPECT_EQ(result.status, 0) << program.path;
         EXPECT_EQ(result.err, "") << program.path;
         EXPECT_TRUE(result.out.starts_with("\n\033[1m\033[37mwelcome, ")) << sandbox::visible(result.out);
-        EXPECT_NE(result.out.find("\u2665" + program.greetingEnd), std::string::npos)
-            << sandbox::visible(result.out);
+        EXPECT_NE(result.out.find("\u2665" + program.greetingEnd), std::string::npos) << sandbox::visible(result.out);
         EXPECT_TRUE(result.out.ends_with("\n\n")) << sandbox::visible(result.out);
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), program.lines)
             << sandbox::visible(result.out);
@@ -285,15 +277,13 @@ TEST_P(Installed, ProgramsWriteTheGoldenReports) {
              {"bin/sysglint.new", "golden/full-sample.txt"}, {"bin/sysglint", "golden/compact-sample.txt"}}) {
         const auto outcome = sandbox::run(at(program).string(), scene);
         EXPECT_TRUE(sandbox::cleanExit(outcome)) << program;
-        EXPECT_TRUE(sandbox::sameReport(sandbox::readFile(reports::sourcePath(golden)), outcome.out))
-            << program;
+        EXPECT_TRUE(sandbox::sameReport(sandbox::readFile(reports::sourcePath(golden)), outcome.out)) << program;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, Installed, ::testing::ValuesIn(ways()),
-    [](const ::testing::TestParamInfo<Way> &info) { return info.param.name; }
-);
+INSTANTIATE_TEST_SUITE_P(Ways, Installed, ::testing::ValuesIn(ways()), [](const ::testing::TestParamInfo<Way> &info) {
+    return info.param.name;
+});
 
 // --- The Debian package's own metadata and documents ------------------------
 
@@ -328,14 +318,12 @@ TEST(DebianPackage, ControlFieldsDescribeThisRelease) {
     EXPECT_EQ(fields["Architecture"], debianArchitecture());
     EXPECT_EQ(fields["Section"], "utils");
     EXPECT_EQ(fields["Priority"], "optional");
-    EXPECT_TRUE(std::regex_match(fields["Maintainer"], std::regex(".+ <[^ @]+@[^ @]+>")))
-        << fields["Maintainer"];
+    EXPECT_TRUE(std::regex_match(fields["Maintainer"], std::regex(".+ <[^ @]+@[^ @]+>"))) << fields["Maintainer"];
     EXPECT_TRUE(fields["Homepage"].starts_with("https://")) << fields["Homepage"];
     // A synopsis line, then an extended description.
     EXPECT_TRUE(fields["Description"].starts_with(kDescriptionSummary + "\n ")) << fields["Description"];
     // Worked out by dpkg-shlibdeps from the programs, not written by hand.
-    EXPECT_TRUE(std::regex_search(fields["Depends"], std::regex("(^|, )libc6 \\(>= [0-9.]+\\)")))
-        << fields["Depends"];
+    EXPECT_TRUE(std::regex_search(fields["Depends"], std::regex("(^|, )libc6 \\(>= [0-9.]+\\)"))) << fields["Depends"];
 }
 
 TEST(DebianPackage, FilesBelongToRoot) {
@@ -369,10 +357,8 @@ TEST(DebianPackage, DocumentsNameThisVersionAndTheLicence) {
     const auto changelog = runCommand(unzip);
     ASSERT_TRUE(succeeded(unzip, changelog));
     EXPECT_TRUE(changelog.out.starts_with("sysglint (" + kVersion + ") ")) << changelog.out;
-    EXPECT_NE(
-        sandbox::readFile(kSourceDir + "/CHANGELOG.md").find("\n## [" + kVersion + "] - "), std::string::npos
-    ) << "CHANGELOG.md has no entry for "
-      << kVersion;
+    EXPECT_NE(sandbox::readFile(kSourceDir + "/CHANGELOG.md").find("\n## [" + kVersion + "] - "), std::string::npos)
+        << "CHANGELOG.md has no entry for " << kVersion;
 
     // The licence, word for word, as the copyright file's licence paragraph.
     const std::string copyright = sandbox::readFile((doc / "copyright").string());

@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,13 +77,31 @@ void bindOver(int statusPipe, const std::string &source, const std::string &targ
 
 std::string fakeSysLibrary() { return FAKESYS_LIBRARY; }
 
+// The descriptor the program finds the report pipe at (Scene::reportPipe).
+constexpr int kReportFd = 3;
+
+// Exit status of valgrind when it found an error, kept apart from the programs'.
+constexpr int kValgrindErrorStatus = 125;
+constexpr char kValgrind[] = "/usr/bin/valgrind";
+
+// The FAILREAD setting of tests/failread.c for the entries that fail part-way.
+std::string failingReads(const Scene &scene) {
+    std::string list;
+    const std::pair<const char *, const Entry *> entries[] = {
+        {"/etc/os-release", &scene.osRelease}, {"/proc/cpuinfo", &scene.cpuInfo}, {"/proc/uptime", &scene.uptime}};
+    for (const auto &[path, entry] : entries)
+        if (entry->kind == Entry::Kind::File && entry->failAfter >= 0)
+            list += std::string(list.empty() ? "" : ",") + path + ":" + std::to_string(entry->failAfter);
+    return list;
+}
+
 bool loadsFakeSys(const Scene &scene) {
     return std::any_of(scene.env.begin(), scene.env.end(),
                        [](const auto &setting) { return setting.first.rfind("FAKESYS_", 0) == 0; });
 }
 
 // Reads the three pipes until all are closed or time runs out.
-void collect(pid_t child, int outFd, int errFd, int statusFd, Outcome &outcome) {
+void collect(pid_t child, int outFd, int errFd, int statusFd, int reportFd, Outcome &outcome) {
     const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
     struct Source {
         int fd;
@@ -91,6 +110,8 @@ void collect(pid_t child, int outFd, int errFd, int statusFd, Outcome &outcome) 
     std::vector<Source> open{{errFd, &outcome.err}, {statusFd, &outcome.setupError}};
     if (outFd >= 0)
         open.push_back({outFd, &outcome.out});
+    if (reportFd >= 0)
+        open.push_back({reportFd, &outcome.report});
     while (!open.empty()) {
         std::vector<pollfd> fds;
         for (const auto &source : open)
@@ -198,21 +219,46 @@ Outcome run(const std::string &binary, const Scene &scene) {
 
     const std::string program = (bin / "program").string();
     writeFile(program, "", 0755);
+    // Each library on this machine and where the program finds it.
+    std::vector<std::pair<std::string, std::string>> libraries;
+    if (loadsFakeSys(scene))
+        libraries.emplace_back(fakeSysLibrary(), (bin / "fakesys.so").string());
+    const std::string failReads = failingReads(scene);
+    if (!failReads.empty())
+        libraries.emplace_back(FAILREAD_LIBRARY, (bin / "failread.so").string());
+    for (const auto &library : scene.preload)
+        libraries.emplace_back(library, (bin / ("preload" + std::to_string(libraries.size()) + ".so")).string());
     std::vector<std::string> preloads;
-    if (loadsFakeSys(scene)) {
-        preloads.push_back((bin / "fakesys.so").string());
-        writeFile(preloads.back(), "", 0644);
+    for (const auto &[source, target] : libraries) {
+        preloads.push_back(target);
+        writeFile(target, "", 0644);
     }
+    const Scene::Output output = scene.stdoutToFile ? Scene::Output::File : scene.output;
     const fs::path stdoutFile = root / "stdout";
-    if (scene.stdoutToFile)
+    if (output == Scene::Output::File)
         writeFile(stdoutFile, "", 0644);
 
     std::vector<std::string> argv{binary.substr(binary.rfind('/') + 1)};
+    const bool valgrind = underValgrind();
+    const fs::path valgrindLog = root / "valgrind" / "log";
+    if (valgrind) {
+        // The log lives in a directory the case's user can write to.
+        fs::create_directories(valgrindLog.parent_path());
+        chmod(valgrindLog.parent_path().c_str(), 0777);
+        argv = {"valgrind", "--leak-check=full", "--show-leak-kinds=all",
+                "--errors-for-leak-kinds=definite,indirect,possible",
+                "--error-exitcode=" + std::to_string(kValgrindErrorStatus),
+                "--log-file=" + valgrindLog.string(), program};
+    }
     argv.insert(argv.end(), scene.args.begin(), scene.args.end());
     std::map<std::string, std::string> environment = scene.env;
+    if (!failReads.empty())
+        environment["FAILREAD"] = failReads;
     // Sanitizer settings of the test run reach a sanitized program; a preload
     // library would otherwise stop it, as the runtime wants to be loaded first.
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    // So do the coverage build's, whose counts go to a tree every user may write.
+    const bool gcov = std::getenv("GCOV_PREFIX") != nullptr;
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "GCOV_PREFIX", "GCOV_PREFIX_STRIP"})
         if (const char *value = std::getenv(name); value != nullptr && !environment.contains(name))
             environment[name] = value;
     if (!preloads.empty())
@@ -239,9 +285,24 @@ Outcome run(const std::string &binary, const Scene &scene) {
     int outPipe[2] = {-1, -1};
     int errPipe[2];
     int statusPipe[2];
-    if ((!scene.stdoutToFile && pipe2(outPipe, O_CLOEXEC) != 0) || pipe2(errPipe, O_CLOEXEC) != 0 ||
-        pipe2(statusPipe, O_CLOEXEC) != 0) {
-        outcome.setupError = "pipe failed";
+    int reportPipe[2] = {-1, -1};
+    bool made = pipe2(errPipe, O_CLOEXEC) == 0 && pipe2(statusPipe, O_CLOEXEC) == 0 &&
+                (!scene.reportPipe || pipe2(reportPipe, O_CLOEXEC) == 0);
+    if (made && output == Scene::Output::Pipe)
+        made = pipe2(outPipe, O_CLOEXEC) == 0;
+    if (made && output == Scene::Output::Terminal) {
+        // outPipe[0] is the master side, outPipe[1] the slave the program writes
+        // to, raw so that the bytes arrive as they were written.
+        outPipe[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        made = outPipe[0] >= 0 && grantpt(outPipe[0]) == 0 && unlockpt(outPipe[0]) == 0 &&
+               (outPipe[1] = open(ptsname(outPipe[0]), O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0 &&
+               tcgetattr(outPipe[1], &raw) == 0;
+        cfmakeraw(&raw);
+        made = made && tcsetattr(outPipe[1], TCSANOW, &raw) == 0;
+    }
+    if (!made) {
+        outcome.setupError = "pipe or terminal failed";
         return outcome;
     }
 
@@ -259,25 +320,39 @@ Outcome run(const std::string &binary, const Scene &scene) {
         if (hasLoaderCache)
             bindOver(status, "/etc/ld.so.cache", (etc / "ld.so.cache").string(), false);
         bindOver(status, binary, program, false);
-        if (!preloads.empty())
-            bindOver(status, fakeSysLibrary(), preloads.front(), false);
+        for (const auto &[source, target] : libraries)
+            bindOver(status, source, target, false);
         bindOver(status, etc.string(), "/etc", true);
         bindOver(status, proc.string(), "/proc", true);
         if (sethostname(scene.hostname.data(), scene.hostname.size()) != 0)
             childFails(status, "sethostname");
 
         const int input = open("/dev/null", O_RDONLY);
-        const int output = scene.stdoutToFile ? open(stdoutFile.c_str(), O_WRONLY) : outPipe[1];
-        if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+        int out = outPipe[1];
+        if (output == Scene::Output::File)
+            out = open(stdoutFile.c_str(), O_WRONLY);
+        else if (output == Scene::Output::DevFull)
+            out = open("/dev/full", O_WRONLY);
+        else if (output == Scene::Output::Closed)
+            out = input;  // a placeholder, closed below
+        if (input < 0 || out < 0 || dup2(input, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(errPipe[1], 2) < 0)
             childFails(status, "redirect");
+        if (scene.reportPipe && dup2(reportPipe[1], kReportFd) < 0)
+            childFails(status, "report pipe");
+        if (output == Scene::Output::Closed)
+            close(1);
+        if (gcov)
+            umask(0);
         if (setgroups(0, nullptr) != 0 || setgid(scene.gid) != 0 || setuid(scene.uid) != 0)
             childFails(status, "change user");
-        execve(program.c_str(), argvPointers.data(), envpPointers.data());
+        execve(valgrind ? kValgrind : program.c_str(), argvPointers.data(), envpPointers.data());
         childFails(status, "execve");
     }
     if (outPipe[1] >= 0)
         close(outPipe[1]);
+    if (reportPipe[1] >= 0)
+        close(reportPipe[1]);
     close(errPipe[1]);
     close(statusPipe[1]);
     if (child < 0) {
@@ -285,17 +360,21 @@ Outcome run(const std::string &binary, const Scene &scene) {
         close(outPipe[0]);
         close(errPipe[0]);
         close(statusPipe[0]);
+        close(reportPipe[0]);
         return outcome;
     }
-    collect(child, outPipe[0], errPipe[0], statusPipe[0], outcome);
+    collect(child, outPipe[0], errPipe[0], statusPipe[0], reportPipe[0], outcome);
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFEXITED(status))
         outcome.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         outcome.signal = WTERMSIG(status);
-    if (scene.stdoutToFile)
+    if (output == Scene::Output::File)
         outcome.out = readFile(stdoutFile.string());
+    if (valgrind) {
+        outcome.valgrindLog = readFile(valgrindLog.string());
+    }
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return outcome;
@@ -332,11 +411,27 @@ Outcome run(const std::string &binary, const Scene &scene) {
            << "\nactual from there:   " << visible(actual.substr(std::min(offset, actual.size()), 60));
 }
 
+bool underValgrind() {
+    const char *setting = std::getenv("SYSGLINT_VALGRIND");
+    return setting != nullptr && *setting != '\0' && std::string_view(setting) != "0";
+}
+
+::testing::AssertionResult allHeapFreed(const Outcome &outcome) {
+    if (!underValgrind())
+        return ::testing::AssertionSuccess();
+    if (outcome.valgrindLog.find("All heap blocks were freed -- no leaks are possible") != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "blocks left at exit:\n" << outcome.valgrindLog;
+}
+
 ::testing::AssertionResult cleanExit(const Outcome &outcome) {
     if (!outcome.setupError.empty())
         return ::testing::AssertionFailure() << "sandbox setup failed: " << outcome.setupError;
     if (outcome.timedOut)
         return ::testing::AssertionFailure() << "the program did not end in time";
+    if (underValgrind() && (outcome.exitCode == kValgrindErrorStatus ||
+                            outcome.valgrindLog.find("ERROR SUMMARY: 0 errors") == std::string::npos))
+        return ::testing::AssertionFailure() << "valgrind found errors:\n" << outcome.valgrindLog;
     if (outcome.signal != 0)
         return ::testing::AssertionFailure() << "the program was killed by signal " << outcome.signal;
     if (outcome.exitCode != 0)

@@ -19,6 +19,9 @@ struct Entry {
     Kind kind = Kind::File;
     std::string content;
     mode_t mode = 0644;
+    // Where not negative, reading the file gives this many bytes of content and
+    // then fails with EIO (tests/failread.c); only for paths the program opens.
+    long failAfter = -1;
 };
 
 inline Entry file(std::string content, mode_t mode = 0644) {
@@ -26,6 +29,9 @@ inline Entry file(std::string content, mode_t mode = 0644) {
 }
 inline Entry missing() { return {Entry::Kind::Missing, {}, 0}; }
 inline Entry directory() { return {Entry::Kind::Directory, {}, 0755}; }
+inline Entry failsAfter(std::string content, std::size_t bytes) {
+    return {Entry::Kind::File, std::move(content), 0644, static_cast<long>(bytes)};
+}
 
 // The account the sample reports are made for: user1, uid 1000, /bin/sh.
 inline constexpr uid_t kUser1 = 1000;
@@ -52,6 +58,14 @@ struct Scene {
     std::map<std::string, std::string> env;
     // Standard output goes to a regular file instead of a pipe.
     bool stdoutToFile = false;
+    // Where standard output goes otherwise; what lands there is Outcome::out.
+    enum class Output { Pipe, File, Closed, DevFull, Terminal };
+    Output output = Output::Pipe;
+    // More preload libraries (paths on this machine), loaded in this order.
+    std::vector<std::string> preload;
+    // The program gets descriptor 3, the write end of a pipe whose bytes end
+    // up in Outcome::report; preload libraries report through it.
+    bool reportPipe = false;
 };
 
 struct Outcome {
@@ -61,7 +75,14 @@ struct Outcome {
     int signal = 0;     // the signal that ended it, if any
     bool timedOut = false;
     std::string setupError;  // the sandbox could not be made
+    std::string report;      // what arrived on descriptor 3, see Scene::reportPipe
+    std::string valgrindLog; // valgrind's own log, when the run was under it
 };
+
+// Whether runs are wrapped in valgrind's memcheck: SYSGLINT_VALGRIND is set
+// and not 0 (the valgrind CTest registration sets it). Errors and definite,
+// indirect or possible leaks then make the run unclean.
+bool underValgrind();
 
 // Whether this process can make the namespaces; why not, if it cannot.
 bool available(std::string *whyNot);
@@ -93,6 +114,9 @@ inline constexpr std::string_view kAnyCount = "\x1f<count>\x1f";
 
 // A clean run: exit status 0, nothing on standard error, no signal.
 ::testing::AssertionResult cleanExit(const Outcome &outcome);
+
+// Under valgrind, that the heap summary shows every block freed; else success.
+::testing::AssertionResult allHeapFreed(const Outcome &outcome);
 
 // Escapes made visible: \e, \n, \t, \r, and \xNN for other control bytes.
 std::string visible(std::string_view bytes);

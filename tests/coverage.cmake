@@ -1,0 +1,32 @@
+# Runs the whole test suite of a coverage build, then prints line and branch
+# coverage of both programs (the coverage target: cmake --build --preset
+# coverage --target coverage).
+#
+# The programs run as other users inside the sandbox, so their counts go to a
+# world-writable tree (GCOV_PREFIX, written with umask 0 by the sandbox) and
+# are copied next to the build's notes files before gcovr reads them.
+set(prefix "${BINARY_DIR}/gcov-runs")
+file(REMOVE_RECURSE "${prefix}")
+file(GLOB_RECURSE stale "${BINARY_DIR}/*.gcda")
+if(stale)
+    file(REMOVE ${stale})
+endif()
+file(MAKE_DIRECTORY "${prefix}")
+file(CHMOD "${prefix}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+
+# umask 0 for the test runner too: whoever writes first makes the directories.
+execute_process(
+    COMMAND sh -c "umask 0 && exec \"$0\" \"$@\"" ${CMAKE_COMMAND} -E env GCOV_PREFIX=${prefix}
+        ${CTEST} --test-dir ${BINARY_DIR} -j8 --output-on-failure
+    RESULT_VARIABLE tests_status)
+file(COPY "${prefix}${BINARY_DIR}/" DESTINATION "${BINARY_DIR}")
+
+set(gcovr_options --root ${SOURCE_DIR} --object-directory ${BINARY_DIR}
+    --exclude-directories "${BINARY_DIR}/CMakeFiles/[0-9.]+"
+    --filter "${SOURCE_DIR}/(full|compact)/" --exclude-throw-branches --exclude-unreachable-branches)
+execute_process(COMMAND ${GCOVR} ${gcovr_options} WORKING_DIRECTORY ${SOURCE_DIR})
+execute_process(COMMAND ${GCOVR} ${gcovr_options} --branches WORKING_DIRECTORY ${SOURCE_DIR})
+if(NOT tests_status EQUAL 0)
+    message(FATAL_ERROR "some tests failed; the coverage above is of the tests that ran")
+endif()

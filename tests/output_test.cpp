@@ -1,0 +1,58 @@
+// Standard output of every kind: wherever it goes, and whether or not writing
+// there works, a run ends with status 0 and nothing on standard error, and
+// what lands is the report, byte for byte.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reports.hpp"
+#include "sandbox.hpp"
+
+namespace {
+
+using Output = sandbox::Scene::Output;
+
+struct OutputCase {
+    std::string name;
+    Output output;
+    bool lands;  // whether the report can be read back
+};
+void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.name; }
+
+class OddOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(OddOutput, EndsCleanly) {
+    SANDBOX_REQUIRED();
+    sandbox::Scene scene;
+    scene.output = GetParam().output;
+    struct Program {
+        std::string binary;
+        std::string report;
+        bool freesEverything;  // the compact edition releases every block
+    };
+    const Program programs[] = {{SYSGLINT_FULL_BINARY, reports::full({}), false},
+                                {SYSGLINT_COMPACT_BINARY, reports::compact({}), true}};
+    for (const auto &[program, report, freesEverything] : programs) {
+        SCOPED_TRACE(program);
+        const auto outcome = sandbox::run(program, scene);
+        EXPECT_TRUE(sandbox::cleanExit(outcome));
+        if (GetParam().lands)
+            EXPECT_TRUE(sandbox::sameReport(report, outcome.out));
+        else
+            EXPECT_EQ(outcome.out, "");
+        if (freesEverything)
+            EXPECT_TRUE(sandbox::allHeapFreed(outcome));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddOutput, ::testing::ValuesIn(std::vector<OutputCase>{
+    {"Pipe", Output::Pipe, true},
+    {"RegularFile", Output::File, true},
+    {"Terminal", Output::Terminal, true},
+    {"Closed", Output::Closed, false},
+    {"DeviceFull", Output::DevFull, false},
+}), [](const auto &info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,131 @@
+// Read errors part-way through a file: the program's descriptor delivers the
+// first K bytes and then fails with EIO (tests/failread.c). Reading ends as at
+// the end of the file, except that a line or piece the error cuts off is lost:
+// the distribution is the placeholder unless its whole line arrived, and the
+// processor text is made from the whole lines that arrived.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cases.hpp"
+#include "reports.hpp"
+#include "sandbox.hpp"
+
+namespace {
+
+using sandbox::Scene;
+
+// A file cut after a number of bytes and what each edition's row shows.
+struct CutCase {
+    std::string name;
+    std::string content;
+    std::size_t bytes;
+    std::string full;
+    std::string compact;
+};
+void PrintTo(const CutCase &c, std::ostream *os) { *os << c.name; }
+
+// The offset just past the line feed of the n-th line (from 1) that starts with key.
+std::size_t pastLine(const std::string &content, const std::string &key, int n = 1) {
+    std::size_t at = 0;
+    for (int seen = 0;; ++at) {
+        at = content.find(key, at);
+        if (at == std::string::npos)
+            throw std::logic_error("no such line: " + key);
+        if ((at == 0 || content[at - 1] == '\n') && ++seen == n)
+            return content.find('\n', at) + 1;
+    }
+}
+
+void expectBoth(const Scene &scene, const reports::FullValues &full, const reports::CompactValues &compact) {
+    const auto fullOutcome = sandbox::run(SYSGLINT_FULL_BINARY, scene);
+    EXPECT_TRUE(sandbox::cleanExit(fullOutcome));
+    EXPECT_TRUE(sandbox::sameReport(reports::full(full), fullOutcome.out)) << "full edition";
+    const auto compactOutcome = sandbox::run(SYSGLINT_COMPACT_BINARY, scene);
+    EXPECT_TRUE(sandbox::cleanExit(compactOutcome));
+    EXPECT_TRUE(sandbox::sameReport(reports::compact(compact), compactOutcome.out)) << "compact edition";
+    EXPECT_TRUE(sandbox::allHeapFreed(compactOutcome));
+}
+
+// --- Distribution name -----------------------------------------------------
+
+const std::string kOsRelease = "NAME=D\nPRETTY_NAME=\"Distro 1\"\nID=d\n";
+const std::size_t kPrettyEnd = pastLine(kOsRelease, "PRETTY_NAME=");
+// A name longer than the compact edition's 511-byte line piece.
+const std::string kLongName(600, 'd');
+const std::string kLongOsRelease = "PRETTY_NAME=\"" + kLongName + "\"\n";
+const std::string kFirstPieceName(511 - 13, 'd');
+
+class ReadErrorDistro : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(ReadErrorDistro, Shows) {
+    SANDBOX_REQUIRED();
+    Scene scene;
+    scene.osRelease = sandbox::failsAfter(GetParam().content, GetParam().bytes);
+    expectBoth(scene, {.distro = GetParam().full}, {.distro = GetParam().compact});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorDistro, ::testing::ValuesIn(std::vector<CutCase>{
+    {"AtOnce", kOsRelease, 0, "unknown linux", "Linux"},
+    {"AfterFirstLine", kOsRelease, 7, "unknown linux", "Linux"},
+    {"InsideKey", kOsRelease, 7 + 5, "unknown linux", "Linux"},
+    {"AfterKey", kOsRelease, 7 + 12, "unknown linux", "Linux"},
+    {"BeforeLineFeed", kOsRelease, kPrettyEnd - 1, "unknown linux", "Linux"},
+    {"AfterLineFeed", kOsRelease, kPrettyEnd, "Distro 1", "Distro 1"},
+    {"InsideLastLine", kOsRelease, kOsRelease.size() - 2, "Distro 1", "Distro 1"},
+    {"AtEnd", kOsRelease, kOsRelease.size(), "Distro 1", "Distro 1"},
+    {"BeforeFirstPieceEnds", kLongOsRelease, 510, "unknown linux", "Linux"},
+    {"AtFirstPieceEnd", kLongOsRelease, 511, "unknown linux", kFirstPieceName},
+    {"InsideSecondPiece", kLongOsRelease, 530, "unknown linux", kFirstPieceName},
+    {"BeforeLongLineFeed", kLongOsRelease, kLongOsRelease.size() - 1, "unknown linux", kFirstPieceName},
+    {"AfterLongLine", kLongOsRelease, kLongOsRelease.size(), kLongName, kFirstPieceName},
+}), cases::caseName<CutCase>);
+
+// --- Processor -------------------------------------------------------------
+
+const std::string kCpuInfo = sandbox::cpuBlocks(2, "Example CPU");
+const std::size_t kFirstModelEnd = pastLine(kCpuInfo, "model name");
+const std::size_t kSecondModelEnd = pastLine(kCpuInfo, "model name", 2);
+// A model line longer than a compact line piece, then a short one.
+const std::string kLongModel(600, 'M');
+const std::string kLongCpuInfo = "model name\t: " + kLongModel + "\nmodel name\t: X\n";
+const std::size_t kLongModelEnd = pastLine(kLongCpuInfo, "model name");
+const std::string kShortModel(255, 'M');
+
+class ReadErrorCPU : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(ReadErrorCPU, Shows) {
+    SANDBOX_REQUIRED();
+    Scene scene;
+    scene.cpuInfo = sandbox::failsAfter(GetParam().content, GetParam().bytes);
+    expectBoth(scene, {.cpu = GetParam().full}, {.cpu = GetParam().compact});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorCPU, ::testing::ValuesIn(std::vector<CutCase>{
+    {"AtOnce", kCpuInfo, 0, "unknown CPU", "unknown"},
+    {"InsideFirstBlock", kCpuInfo, 20, "unknown CPU", "unknown"},
+    {"BeforeFirstModelLineFeed", kCpuInfo, kFirstModelEnd - 1, "unknown CPU", "unknown"},
+    {"AfterFirstModelLine", kCpuInfo, kFirstModelEnd, "Example CPU (1 cores)", "Example CPU (1 cores)"},
+    {"BeforeSecondModelLineFeed", kCpuInfo, kSecondModelEnd - 1, "Example CPU (1 cores)", "Example CPU (1 cores)"},
+    {"AfterSecondModelLine", kCpuInfo, kSecondModelEnd, "Example CPU (2 cores)", "Example CPU (2 cores)"},
+    {"AtEnd", kCpuInfo, kCpuInfo.size(), "Example CPU (2 cores)", "Example CPU (2 cores)"},
+    {"BeforeFirstPieceEnds", kLongCpuInfo, 510, "unknown CPU", "unknown"},
+    {"AtFirstPieceEnd", kLongCpuInfo, 511, "unknown CPU", kShortModel + " (1 cores)"},
+    {"AfterLongModelLine", kLongCpuInfo, kLongModelEnd, kLongModel + " (1 cores)", kShortModel + " (1 cores)"},
+    {"BeforeLastLineFeed", kLongCpuInfo, kLongCpuInfo.size() - 1, kLongModel + " (1 cores)", kShortModel + " (1 cores)"},
+    {"AtLongEnd", kLongCpuInfo, kLongCpuInfo.size(), kLongModel + " (2 cores)", kShortModel + " (2 cores)"},
+}), cases::caseName<CutCase>);
+
+// Both files failing in one run: each reader stops on its own.
+TEST(ReadError, BothFilesCutInOneRun) {
+    SANDBOX_REQUIRED();
+    Scene scene;
+    scene.osRelease = sandbox::failsAfter(kOsRelease, kPrettyEnd);
+    scene.cpuInfo = sandbox::failsAfter(kCpuInfo, kFirstModelEnd);
+    expectBoth(scene, {.distro = "Distro 1", .cpu = "Example CPU (1 cores)"},
+               {.distro = "Distro 1", .cpu = "Example CPU (1 cores)"});
+}
+
+}  // namespace
