@@ -56,6 +56,13 @@ install(FILES "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" "${changelog}"
 
 # --- CPack -------------------------------------------------------------------
 
+# Directories made by an install or a package get the usual modes whatever
+# the umask of whoever builds: files already have theirs from install().
+set(SYSGLINT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${SYSGLINT_DIRECTORY_PERMISSIONS})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${SYSGLINT_DIRECTORY_PERMISSIONS})
+
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The sysglint developers")
 set(CPACK_PACKAGE_CONTACT "The sysglint developers <sysglint@example.invalid>")

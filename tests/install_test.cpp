@@ -232,6 +232,11 @@ TEST_P(Installed, HoldsTheProgramsAndTheirManualPagesAlone) {
     const auto found = filesUnder(root());
     EXPECT_EQ(found, expected) << "installed:\n" << joined(found) << "expected:\n" << joined(expected);
 
+    // Whatever the umask of whoever built or installed. (The tarball holds
+    // no entry for its top directory, so tar makes that one by the umask.)
+    for (const auto &entry : fs::recursive_directory_iterator(root() / way.prefix))
+        if (entry.is_directory() && !entry.is_symlink())
+            EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms(0755)) << entry.path();
     for (const std::string program : {"bin/sysglint", "bin/sysglint.new"}) {
         const auto permissions = fs::status(at(program)).permissions();
         EXPECT_EQ(permissions & fs::perms::all, fs::perms(0755)) << program;
