@@ -47,6 +47,7 @@ static const long fallback_host_name_max = 256;
 static const size_t line_buffer_size = 512;
 static const size_t model_buffer_size = 256;
 static const size_t uptime_buffer_size = 64;
+static const size_t uptime_read_size = 128;  // enough for the kernel's line
 static const size_t cpu_buffer_size = 512;
 
 // Files are read in blocks this big, a whole os-release or a machine's cpuinfo
@@ -226,6 +227,9 @@ static char *get_uptime(void) {
     FILE *fp = fopen(uptime_path, "r");
     if (fp == NULL)
         return dup_or_unknown(NULL);
+    // A number needs no heap block of a buffer: the stream reads into ours.
+    char buffer[uptime_read_size];
+    setvbuf(fp, buffer, _IOFBF, sizeof buffer);
     double seconds = 0;
     const int numbers_read = fscanf(fp, "%lf", &seconds);
     fclose(fp);
