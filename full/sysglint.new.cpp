@@ -4,6 +4,7 @@
 // Every fact comes from a probe that asks one source and returns its text, or a
 // placeholder when the source gives nothing. Only main writes.
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -57,9 +58,9 @@ constexpr std::string_view kModelNameKey = "model name";
 // Room for any host name: Linux allows 64 bytes, POSIX systems up to 255.
 constexpr std::size_t kHostNameBufferSize = 256;
 
-// Files are read in chunks this big; one chunk holds any os-release and most
+// Files are read in blocks this big; one block holds any os-release and most
 // of a large cpuinfo, so a run makes few reads.
-constexpr std::size_t kReadChunkSize = 64 * 1024;
+constexpr std::size_t kReadBlockSize = 64 * 1024;
 
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 60 * kSecondsPerMinute;
@@ -72,39 +73,69 @@ constexpr double kUptimeBelow = 2147483648.0;
 
 using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
+// Closes the descriptor it is given when its owner goes out of scope, on the
+// way out of an exception too.
+struct DescriptorCloser {
+    void operator()(const int *fd) const { close(*fd); }
+};
+
 // Hands each line of the file at path, without its line feed, to onLine until
 // onLine returns false or the file ends. A last line without a line feed is a
 // line too. A read error ends the reading as the end of the file does, except
 // that the unfinished line it interrupts is dropped.
+//
+// The file is read in large blocks straight into our buffer, and lines are
+// handed out as views of it; only a line longer than the whole buffer is
+// gathered in a string of its own. A stream's getline costs several times more
+// per line.
 template <typename OnLine>
 void forEachLine(const char *path, OnLine onLine) {
-    const File file(std::fopen(path, "r"), &std::fclose);
-    if (!file)
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    // Chunks go straight from the kernel into our buffer, with no second copy.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    std::string unfinished;  // a line that runs on into the next chunk
-    char chunk[kReadChunkSize];
-    std::size_t got = 0;
-    do {
-        got = std::fread(chunk, 1, sizeof chunk, file.get());
-        std::string_view rest(chunk, got);
-        for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
-            std::string_view line = rest.substr(0, end);
-            rest.remove_prefix(end + 1);
-            if (!unfinished.empty()) {
-                unfinished.append(line);
-                line = unfinished;
-            }
-            const bool wantsMore = onLine(line);
-            unfinished.clear();
-            if (!wantsMore)
+    const std::unique_ptr<const int, DescriptorCloser> closer(&fd);
+    char block[kReadBlockSize];
+    std::size_t start = 0;  // the first byte not yet handed out
+    std::size_t end = 0;    // the end of the bytes read so far
+    bool ended = false;     // a read gave the end of the file
+    std::string longLine;   // the head of a line longer than the block
+    for (;;) {
+        const char *begin = block + start;
+        const auto *lineFeed = static_cast<const char *>(std::memchr(begin, '\n', end - start));
+        std::string_view line;
+        if (lineFeed != nullptr) {
+            line = std::string_view(begin, static_cast<std::size_t>(lineFeed - begin));
+            start += line.size() + 1;
+        } else if (ended) {
+            if (longLine.empty() && start == end)
                 return;
+            line = std::string_view(begin, end - start);  // the last line, without a line feed
+            start = end;
+        } else {
+            // No line feed in what is left: keep it and read more after it.
+            if (start == 0 && end == sizeof block) {
+                longLine.append(block, end);
+                end = 0;
+            } else if (start != 0) {
+                std::memmove(block, begin, end - start);
+                end -= start;
+                start = 0;
+            }
+            const ssize_t got = read(fd, block + end, sizeof block - end);
+            if (got < 0)
+                return;
+            ended = got == 0;
+            end += static_cast<std::size_t>(got);
+            continue;
         }
-        unfinished.append(rest);
-    } while (got == sizeof chunk);
-    if (!unfinished.empty() && !std::ferror(file.get()))
-        onLine(std::string_view(unfinished));
+        if (!longLine.empty()) {
+            longLine.append(line);
+            line = longLine;
+        }
+        if (!onLine(line) || (ended && start == end))
+            return;
+        longLine.clear();
+    }
 }
 
 std::pair<std::string, std::string> getUserShell() {
