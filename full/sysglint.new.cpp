@@ -40,6 +40,10 @@ constexpr std::string_view kRowCPU = "\033[1;36m•\033[0m \033[1m\033[37m cpu\0
 constexpr std::string_view kRowKernel = "\033[1;34m•\033[0m \033[1m\033[37m kernel\033[0m      ";
 constexpr std::string_view kRowUptime = "\033[1;35m•\033[0m \033[1m\033[37m uptime\033[0m      ";
 constexpr std::string_view kRowProcs = "\033[1;31m•\033[0m \033[1m\033[37m procs\033[0m       ";
+static_assert(kGreetingOpen.size() == 18 && kGreetingClose.size() == 18);
+static_assert(kRowHost.size() == 41 && kRowDistro.size() == 41 && kRowShell.size() == 41 &&
+              kRowCPU.size() == 41 && kRowKernel.size() == 41 && kRowUptime.size() == 41 &&
+              kRowProcs.size() == 41);
 
 // Placeholders, shown where a source gives nothing.
 constexpr std::string_view kUnknown = "unknown";
@@ -73,12 +77,6 @@ constexpr double kUptimeBelow = 2147483648.0;
 
 using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
-// Closes the descriptor it is given when its owner goes out of scope, on the
-// way out of an exception too.
-struct DescriptorCloser {
-    void operator()(const int *fd) const { close(*fd); }
-};
-
 // Hands each line of the file at path, without its line feed, to onLine until
 // onLine returns false or the file ends. A last line without a line feed is a
 // line too. A read error ends the reading as the end of the file does, except
@@ -93,7 +91,9 @@ void forEachLine(const char *path, OnLine onLine) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    const std::unique_ptr<const int, DescriptorCloser> closer(&fd);
+    // Closes the file on every way out, an exception from onLine included.
+    const auto closeFile = [](const int *descriptor) { close(*descriptor); };
+    const std::unique_ptr<const int, decltype(closeFile)> closer(&fd, closeFile);
     char block[kReadBlockSize];
     std::size_t start = 0;  // the first byte not yet handed out
     std::size_t end = 0;    // the end of the bytes read so far
