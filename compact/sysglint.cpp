@@ -142,8 +142,9 @@ static inline size_t next_piece(struct piece_reader *reader, const char **piece)
 }
 
 // Whether the piece begins with key, as strncmp would find on a line buffer.
-static bool starts_with(const char *piece, size_t length, const char *key, size_t key_length) {
-    return length >= key_length && memcmp(piece, key, key_length) == 0;
+static bool starts_with(const char *piece, size_t piece_length, const char *key,
+                        size_t key_length) {
+    return piece_length >= key_length && memcmp(piece, key, key_length) == 0;
 }
 
 // Copies a piece into the line buffer as fgets would have left it there.
