@@ -5,6 +5,7 @@
 // of its own, placeholders included, so main releases every result alike. It
 // uses the C library alone and needs no C++ runtime.
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,7 +47,18 @@ static const long fallback_host_name_max = 256;
 static const size_t line_buffer_size = 512;
 static const size_t model_buffer_size = 256;
 static const size_t uptime_buffer_size = 64;
+static const size_t uptime_read_size = 128;  // enough for the kernel's line
 static const size_t cpu_buffer_size = 512;
+
+// Files are read in blocks this big, a whole os-release or a machine's cpuinfo
+// in one read, and cut into pieces here: fgets costs several times more per
+// line than a search for the line feed.
+static const size_t read_block_size = 64 * 1024;
+
+// Standard output collects the report here and writes it once at exit, on a
+// terminal too, where it would otherwise write line by line; a static block
+// spares the heap block stdio would allocate for it.
+static const size_t output_buffer_size = 4096;
 
 static const int seconds_per_minute = 60;
 static const int seconds_per_hour = 60 * seconds_per_minute;
@@ -63,6 +75,82 @@ static char *dup_or_unknown(const char *text) {
     if (text == NULL || text[0] == '\0')
         return strdup(unknown_text);
     return strdup(text);
+}
+
+// An open file, read in blocks and handed out in the pieces that fgets into a
+// line buffer of line_buffer_size bytes gives.
+struct piece_reader {
+    int fd;
+    size_t start;  // the first byte not yet handed out
+    size_t end;    // the end of the bytes read so far
+    bool ended;    // a read gave the end of the file or an error
+    bool failed;   // that read was an error
+    char block[read_block_size];
+};
+
+// Opens path for reading in pieces; false where it cannot be opened.
+static bool open_pieces(struct piece_reader *reader, const char *path) {
+    reader->fd = open(path, O_RDONLY | O_CLOEXEC);
+    reader->start = 0;
+    reader->end = 0;
+    reader->ended = false;
+    reader->failed = false;
+    return reader->fd >= 0;
+}
+
+// Keeps the bytes not yet handed out, less than a piece, and reads more after
+// them.
+static void refill(struct piece_reader *reader) {
+    const size_t kept = reader->end - reader->start;
+    memmove(reader->block, reader->block + reader->start, kept);
+    reader->start = 0;
+    reader->end = kept;
+    const ssize_t got = read(reader->fd, reader->block + kept, sizeof reader->block - kept);
+    if (got > 0) {
+        reader->end += (size_t)got;
+    } else {
+        reader->ended = true;
+        reader->failed = got < 0;
+    }
+}
+
+// The next piece: the rest of the line up to and including its line feed, or
+// the next line_buffer_size - 1 bytes of a longer line, or the end of a last
+// line without one. Returns its length, 0 once there is none; as with fgets,
+// an unfinished piece that a read error interrupts is dropped.
+static inline size_t next_piece(struct piece_reader *reader, const char **piece) {
+    const size_t longest = line_buffer_size - 1;
+    for (;;) {
+        const char *begin = reader->block + reader->start;
+        const size_t available = reader->end - reader->start;
+        const size_t limit = available < longest ? available : longest;
+        const char *line_feed = (const char *)memchr(begin, '\n', limit);
+        size_t length = 0;
+        if (line_feed != NULL)
+            length = (size_t)(line_feed - begin) + 1;
+        else if (available >= longest)
+            length = longest;
+        else if (reader->ended && !reader->failed)
+            length = available;
+        if (length > 0 || reader->ended) {
+            *piece = begin;
+            reader->start += length;
+            return length;
+        }
+        refill(reader);
+    }
+}
+
+// Whether the piece begins with key, as strncmp would find on a line buffer.
+static bool starts_with(const char *piece, size_t piece_length, const char *key,
+                        size_t key_length) {
+    return piece_length >= key_length && memcmp(piece, key, key_length) == 0;
+}
+
+// Copies a piece into the line buffer as fgets would have left it there.
+static void to_line(char *line, const char *piece, size_t length) {
+    memcpy(line, piece, length);
+    line[length] = '\0';
 }
 
 static char *get_user(void) {
@@ -98,18 +186,20 @@ static char *get_shell(void) {
 }
 
 static char *get_os(void) {
-    FILE *fp = fopen(os_release_path, "r");
-    if (fp == NULL)
+    struct piece_reader reader;
+    if (!open_pieces(&reader, os_release_path))
         return dup_or_unknown(unknown_os);
     char line[line_buffer_size];
     char *value = NULL;
-    while (fgets(line, sizeof line, fp) != NULL) {
-        if (strncmp(line, pretty_name_key, pretty_name_key_length) == 0) {
+    const char *piece = NULL;
+    for (size_t piece_length; (piece_length = next_piece(&reader, &piece)) != 0;) {
+        if (starts_with(piece, piece_length, pretty_name_key, pretty_name_key_length)) {
+            to_line(line, piece, piece_length);
             value = line + pretty_name_key_length;
             break;
         }
     }
-    fclose(fp);
+    close(reader.fd);
     if (value == NULL)
         return dup_or_unknown(unknown_os);
     value[strcspn(value, "\n")] = '\0';
@@ -138,6 +228,9 @@ static char *get_uptime(void) {
     FILE *fp = fopen(uptime_path, "r");
     if (fp == NULL)
         return dup_or_unknown(NULL);
+    // A number needs no heap block of a buffer: the stream reads into ours.
+    char buffer[uptime_read_size];
+    setvbuf(fp, buffer, _IOFBF, sizeof buffer);
     double seconds = 0;
     const int numbers_read = fscanf(fp, "%lf", &seconds);
     fclose(fp);
@@ -159,16 +252,18 @@ static char *get_uptime(void) {
 }
 
 static char *get_cpu(void) {
-    FILE *fp = fopen(cpuinfo_path, "r");
-    if (fp == NULL)
+    struct piece_reader reader;
+    if (!open_pieces(&reader, cpuinfo_path))
         return dup_or_unknown(NULL);
     char line[line_buffer_size];
     char model[model_buffer_size];
     memset(model, 0, sizeof model);
     int model_count = 0;
-    while (fgets(line, sizeof line, fp) != NULL) {
-        if (strncmp(line, model_name_key, model_name_key_length) != 0)
+    const char *piece = NULL;
+    for (size_t piece_length; (piece_length = next_piece(&reader, &piece)) != 0;) {
+        if (!starts_with(piece, piece_length, model_name_key, model_name_key_length))
             continue;
+        to_line(line, piece, piece_length);
         // The model starts two characters after the colon: the kernel writes
         // ": " there, and the second character is skipped unseen. A colon that
         // ends the piece leaves nothing to skip.
@@ -182,7 +277,7 @@ static char *get_cpu(void) {
         }
         model_count++;
     }
-    fclose(fp);
+    close(reader.fd);
     if (model[0] == '\0')
         return dup_or_unknown(NULL);
     char text[cpu_buffer_size];
@@ -196,6 +291,9 @@ static const char *shown(const char *text) {
 }
 
 int main(void) {
+    static char output_buffer[output_buffer_size];
+    setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+
     char *user = get_user();
     char *host = get_hostname();
     char *shell = get_shell();

@@ -4,6 +4,7 @@
 // Every fact comes from a probe that asks one source and returns its text, or a
 // placeholder when the source gives nothing. Only main writes.
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -39,6 +40,10 @@ constexpr std::string_view kRowCPU = "\033[1;36m•\033[0m \033[1m\033[37m cpu\0
 constexpr std::string_view kRowKernel = "\033[1;34m•\033[0m \033[1m\033[37m kernel\033[0m      ";
 constexpr std::string_view kRowUptime = "\033[1;35m•\033[0m \033[1m\033[37m uptime\033[0m      ";
 constexpr std::string_view kRowProcs = "\033[1;31m•\033[0m \033[1m\033[37m procs\033[0m       ";
+static_assert(kGreetingOpen.size() == 18 && kGreetingClose.size() == 18);
+static_assert(kRowHost.size() == 41 && kRowDistro.size() == 41 && kRowShell.size() == 41 &&
+              kRowCPU.size() == 41 && kRowKernel.size() == 41 && kRowUptime.size() == 41 &&
+              kRowProcs.size() == 41);
 
 // Placeholders, shown where a source gives nothing.
 constexpr std::string_view kUnknown = "unknown";
@@ -57,9 +62,9 @@ constexpr std::string_view kModelNameKey = "model name";
 // Room for any host name: Linux allows 64 bytes, POSIX systems up to 255.
 constexpr std::size_t kHostNameBufferSize = 256;
 
-// Files are read in chunks this big; one chunk holds any os-release and most
+// Files are read in blocks this big; one block holds any os-release and most
 // of a large cpuinfo, so a run makes few reads.
-constexpr std::size_t kReadChunkSize = 64 * 1024;
+constexpr std::size_t kReadBlockSize = 64 * 1024;
 
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 60 * kSecondsPerMinute;
@@ -76,35 +81,61 @@ using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 // onLine returns false or the file ends. A last line without a line feed is a
 // line too. A read error ends the reading as the end of the file does, except
 // that the unfinished line it interrupts is dropped.
+//
+// The file is read in large blocks straight into our buffer, and lines are
+// handed out as views of it; only a line longer than the whole buffer is
+// gathered in a string of its own. A stream's getline costs several times more
+// per line.
 template <typename OnLine>
 void forEachLine(const char *path, OnLine onLine) {
-    const File file(std::fopen(path, "r"), &std::fclose);
-    if (!file)
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    // Chunks go straight from the kernel into our buffer, with no second copy.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    std::string unfinished;  // a line that runs on into the next chunk
-    char chunk[kReadChunkSize];
-    std::size_t got = 0;
-    do {
-        got = std::fread(chunk, 1, sizeof chunk, file.get());
-        std::string_view rest(chunk, got);
-        for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
-            std::string_view line = rest.substr(0, end);
-            rest.remove_prefix(end + 1);
-            if (!unfinished.empty()) {
-                unfinished.append(line);
-                line = unfinished;
-            }
-            const bool wantsMore = onLine(line);
-            unfinished.clear();
-            if (!wantsMore)
+    // Closes the file on every way out, an exception from onLine included.
+    const auto closeFile = [](const int *descriptor) { close(*descriptor); };
+    const std::unique_ptr<const int, decltype(closeFile)> closer(&fd, closeFile);
+    char block[kReadBlockSize];
+    std::size_t start = 0;  // the first byte not yet handed out
+    std::size_t end = 0;    // the end of the bytes read so far
+    bool ended = false;     // a read gave the end of the file
+    std::string longLine;   // the head of a line longer than the block
+    for (;;) {
+        const char *begin = block + start;
+        const auto *lineFeed = static_cast<const char *>(std::memchr(begin, '\n', end - start));
+        std::string_view line;
+        if (lineFeed != nullptr) {
+            line = std::string_view(begin, static_cast<std::size_t>(lineFeed - begin));
+            start += line.size() + 1;
+        } else if (ended) {
+            if (longLine.empty() && start == end)
                 return;
+            line = std::string_view(begin, end - start);  // the last line, without a line feed
+            start = end;
+        } else {
+            // No line feed in what is left: keep it and read more after it.
+            if (start == 0 && end == sizeof block) {
+                longLine.append(block, end);
+                end = 0;
+            } else if (start != 0) {
+                std::memmove(block, begin, end - start);
+                end -= start;
+                start = 0;
+            }
+            const ssize_t got = read(fd, block + end, sizeof block - end);
+            if (got < 0)
+                return;
+            ended = got == 0;
+            end += static_cast<std::size_t>(got);
+            continue;
         }
-        unfinished.append(rest);
-    } while (got == sizeof chunk);
-    if (!unfinished.empty() && !std::ferror(file.get()))
-        onLine(std::string_view(unfinished));
+        if (!longLine.empty()) {
+            longLine.append(line);
+            line = longLine;
+        }
+        if (!onLine(line) || (ended && start == end))
+            return;
+        longLine.clear();
+    }
 }
 
 std::pair<std::string, std::string> getUserShell() {
