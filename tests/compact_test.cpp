@@ -55,7 +55,7 @@ TEST(CompactReport, IsTheSameWhateverTheArgumentsAndEnvironment) {
 TEST(CompactReport, IsTheSameBytesInARegularFile) {
     SANDBOX_REQUIRED();
     Scene scene;
-    scene.stdoutToFile = true;
+    scene.output = Scene::Output::File;
     expectReport(scene, {});
 }
 

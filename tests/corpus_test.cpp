@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,32 +42,6 @@ std::vector<std::string> linesOf(const std::string &report) {
 
 using Layout = std::function<std::string(const std::vector<std::string> &values)>;
 
-// The values in a report (user, then the rows in order), found by the fixed
-// text around each of them; empty when the report does not have the layout.
-std::vector<std::string> valuesIn(const std::string &report, const Layout &layout, std::size_t rows) {
-    // The layout with empty values shows where each value starts; every value
-    // runs to the end of its line, and the greeting's ends before its closer.
-    const auto emptyLines = linesOf(layout(std::vector<std::string>(rows + 1)));
-    const auto lines = linesOf(report);
-    if (lines.size() != emptyLines.size())
-        return {};
-    const std::string &greeting = emptyLines[1];
-    const auto opener = greeting.substr(0, greeting.find("\033[1;31m"));
-    const auto closer = greeting.substr(opener.size());
-    std::vector<std::string> values;
-    if (!lines[1].starts_with(opener) || !lines[1].ends_with(closer) ||
-        lines[1].size() < opener.size() + closer.size())
-        return {};
-    values.push_back(lines[1].substr(opener.size(), lines[1].size() - opener.size() - closer.size()));
-    for (std::size_t row = 0; row < rows; ++row) {
-        const auto &prefix = emptyLines[3 + row];
-        if (!lines[3 + row].starts_with(prefix))
-            return {};
-        values.push_back(lines[3 + row].substr(prefix.size()));
-    }
-    return values;
-}
-
 std::string fullLayout(const std::vector<std::string> &v) {
     return reports::full({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
 }
@@ -78,22 +53,23 @@ std::string compactLayout(const std::vector<std::string> &v) {
 struct Edition {
     std::string program;
     Layout layout;
-    std::size_t rows;
+    std::optional<std::vector<std::string>> (*valuesIn)(std::string_view report);
     std::size_t fixedBytes;
     std::size_t lines;
 };
 
-const Edition kFull{SYSGLINT_FULL_BINARY, fullLayout, 7, 374, 11};
-const Edition kCompact{SYSGLINT_COMPACT_BINARY, compactLayout, 6, 241, 10};
+const Edition kFull{SYSGLINT_FULL_BINARY, fullLayout, reports::fullValuesIn, 374, 11};
+const Edition kCompact{SYSGLINT_COMPACT_BINARY, compactLayout, reports::compactValuesIn, 241, 10};
 
 // Runs the edition over scene and checks the shape; returns the values.
 std::vector<std::string> checkShape(const Edition &edition, const Scene &scene, const std::string &what) {
     const auto outcome = sandbox::run(edition.program, scene);
     EXPECT_TRUE(sandbox::cleanExit(outcome)) << what;
-    const auto values = valuesIn(outcome.out, edition.layout, edition.rows);
-    EXPECT_FALSE(values.empty()) << what << ": not the report's layout:\n" << sandbox::visible(outcome.out);
-    if (values.empty())
-        return values;
+    const auto found = edition.valuesIn(outcome.out);
+    EXPECT_TRUE(found.has_value()) << what << ": not the report's layout:\n" << sandbox::visible(outcome.out);
+    if (!found)
+        return {};
+    const auto &values = *found;
     EXPECT_EQ(linesOf(outcome.out).size() - 1, edition.lines) << what;
     std::size_t valueBytes = 0;
     for (const auto &value : values)

@@ -55,7 +55,7 @@ TEST(FullReport, IsTheSameWhateverTheArgumentsAndEnvironment) {
 TEST(FullReport, IsTheSameBytesInARegularFile) {
     SANDBOX_REQUIRED();
     Scene scene;
-    scene.stdoutToFile = true;
+    scene.output = Scene::Output::File;
     expectReport(scene, {});
 }
 

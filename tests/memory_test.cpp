@@ -22,46 +22,6 @@ namespace {
 using sandbox::file;
 using sandbox::Scene;
 
-// The row values of a report laid out by layout (a function of the values),
-// or nothing where the report is not one of that layout.
-template <typename Values, typename Layout>
-std::optional<std::vector<std::string>> rowsOf(const std::string &report, Layout layout) {
-    // Lay a report out with markers as values, then match the fixed pieces.
-    Values marked;
-    std::vector<std::string *> fields;
-    if constexpr (requires { marked.procs; })
-        fields = {&marked.user, &marked.host, &marked.distro, &marked.shell,
-                  &marked.cpu, &marked.kernel, &marked.uptime, &marked.procs};
-    else
-        fields = {&marked.user, &marked.host, &marked.distro, &marked.shell,
-                  &marked.cpu, &marked.kernel, &marked.uptime};
-    const std::string marker = "\x01\x02";
-    for (auto *field : fields)
-        *field = marker;
-    const std::string shape = layout(marked);
-    std::vector<std::string> pieces;
-    for (std::size_t start = 0;;) {
-        const auto at = shape.find(marker, start);
-        pieces.push_back(shape.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            break;
-        start = at + marker.size();
-    }
-    if (!report.starts_with(pieces.front()) || !report.ends_with(pieces.back()))
-        return std::nullopt;
-    std::vector<std::string> rows;
-    std::size_t at = pieces.front().size();
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        const auto end = i + 1 == pieces.size() ? report.size() - pieces.back().size()
-                                                : report.find(pieces[i], at);
-        if (end == std::string::npos || end < at)
-            return std::nullopt;
-        rows.push_back(report.substr(at, end - at));
-        at = end + pieces[i].size();
-    }
-    return rows;
-}
-
 bool isCount(const std::string &text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -165,7 +125,7 @@ TEST(AllocationFailure, FullEditionExitsWithOneOrWritesTheWholeReport) {
                 ASSERT_EQ(outcome.out, "") << ending(outcome, n);
                 return;
             }
-            const auto rows = rowsOf<reports::FullValues>(outcome.out, reports::full);
+            const auto rows = reports::fullValuesIn(outcome.out);
             ASSERT_TRUE(rows.has_value()) << ending(outcome, n) << "\n" << sandbox::visible(outcome.out);
             ASSERT_TRUE(rowsAllowed(*rows, allowed)) << ending(outcome, n);
         });
@@ -194,7 +154,7 @@ TEST(AllocationFailure, CompactEditionAlwaysWritesItsReport) {
         };
         const auto result = sweep(SYSGLINT_COMPACT_BINARY, c.scene, [&](const sandbox::Outcome &outcome, long long n) {
             ASSERT_TRUE(sandbox::cleanExit(outcome)) << ending(outcome, n);
-            const auto rows = rowsOf<reports::CompactValues>(outcome.out, reports::compact);
+            const auto rows = reports::compactValuesIn(outcome.out);
             ASSERT_TRUE(rows.has_value()) << ending(outcome, n) << "\n" << sandbox::visible(outcome.out);
             ASSERT_TRUE(rowsAllowed(*rows, allowed)) << ending(outcome, n);
         });

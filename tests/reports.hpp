@@ -5,8 +5,10 @@
 
 #include <sys/utsname.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sandbox.hpp"
 
@@ -65,6 +67,49 @@ inline std::string compact(const CompactValues &v) {
            "  " + e + "[1;34m\u2022 " + e + "[1;37mkernel" + e + "[0m   " + v.kernel + "\n" +
            "  " + e + "[1;35m\u2022 " + e + "[1;37muptime" + e + "[0m   " + v.uptime + "\n" +
            "\n";
+}
+
+// Stands in a layout for each value, to find the values of a report by the
+// fixed texts between them.
+inline constexpr std::string_view kValueMarker = "\x01\x02";
+
+// The values of report, in report order (the user, then the rows), where
+// shape is its layout with kValueMarker for every value; nothing where the
+// report's fixed texts are not those of the layout.
+inline std::optional<std::vector<std::string>> valuesBetween(std::string_view report,
+                                                             std::string_view shape) {
+    std::vector<std::string_view> fixed;
+    for (std::size_t start = 0;;) {
+        const auto at = shape.find(kValueMarker, start);
+        fixed.push_back(shape.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos)
+            break;
+        start = at + kValueMarker.size();
+    }
+    if (report.size() < fixed.front().size() + fixed.back().size() ||
+        !report.starts_with(fixed.front()) || !report.ends_with(fixed.back()))
+        return std::nullopt;
+    std::vector<std::string> values;
+    std::size_t at = fixed.front().size();
+    for (std::size_t i = 1; i < fixed.size(); ++i) {
+        const auto end = i + 1 == fixed.size() ? report.size() - fixed.back().size()
+                                               : report.find(fixed[i], at);
+        if (end == std::string_view::npos || end < at)
+            return std::nullopt;
+        values.emplace_back(report.substr(at, end - at));
+        at = end + fixed[i].size();
+    }
+    return values;
+}
+
+inline std::optional<std::vector<std::string>> fullValuesIn(std::string_view report) {
+    const std::string m(kValueMarker);
+    return valuesBetween(report, full({m, m, m, m, m, m, m, m}));
+}
+
+inline std::optional<std::vector<std::string>> compactValuesIn(std::string_view report) {
+    const std::string m(kValueMarker);
+    return valuesBetween(report, compact({m, m, m, m, m, m, m}));
 }
 
 // Where the tests find their golden files and fixtures, and the shared corpus.

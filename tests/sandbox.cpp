@@ -233,7 +233,7 @@ Outcome run(const std::string &binary, const Scene &scene) {
         preloads.push_back(target);
         writeFile(target, "", 0644);
     }
-    const Scene::Output output = scene.stdoutToFile ? Scene::Output::File : scene.output;
+    const Scene::Output output = scene.output;
     const fs::path stdoutFile = root / "stdout";
     if (output == Scene::Output::File)
         writeFile(stdoutFile, "", 0644);

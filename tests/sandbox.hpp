@@ -56,9 +56,7 @@ struct Scene {
     // Environment of the program; FAKESYS_* entries load the fault-injection
     // library, which reads them.
     std::map<std::string, std::string> env;
-    // Standard output goes to a regular file instead of a pipe.
-    bool stdoutToFile = false;
-    // Where standard output goes otherwise; what lands there is Outcome::out.
+    // Where standard output goes; what lands there is Outcome::out.
     enum class Output { Pipe, File, Closed, DevFull, Terminal };
     Output output = Output::Pipe;
     // More preload libraries (paths on this machine), loaded in this order.
