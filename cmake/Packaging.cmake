@@ -5,7 +5,10 @@
 
 # Installed compressed, as Debian ships them; man reads either form. gzip -n
 # leaves out the name and time stamp, so the same page gives the same bytes.
-set(SYSGLINT_MAN_PAGES sysglint.1 sysglint.new.1)
+set(SYSGLINT_MAN_PAGES sysglint.1)
+if(TARGET sysglint_new)
+    list(APPEND SYSGLINT_MAN_PAGES sysglint.new.1)
+endif()
 find_program(SYSGLINT_GZIP gzip)
 set(SYSGLINT_MAN_FILES "")
 foreach(page IN LISTS SYSGLINT_MAN_PAGES)
@@ -77,6 +80,13 @@ no C++ runtime.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_GENERATOR DEB TGZ)
+# A musl build is not a Debian system's program, and a target whose C library
+# Debian does not package (riscv64 in Debian 12) leaves dpkg-shlibdeps nothing
+# to work its dependency out from: each gets the tarball alone.
+option(SYSGLINT_DEBIAN_PACKAGE "Make a Debian package beside the tarball" ON)
+if(SYSGLINT_MUSL OR NOT SYSGLINT_DEBIAN_PACKAGE)
+    set(CPACK_GENERATOR TGZ)
+endif()
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 # The Debian package is built from both components, in one package; the
@@ -86,6 +96,29 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The architecture the programs are built for, which in a cross build is not
+# the build machine's (CPack's default): Debian's name for the compiler's
+# multiarch triplet. The install tests read it back from the programs.
+if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    find_program(SYSGLINT_DPKG_ARCHITECTURE dpkg-architecture)
+    if(SYSGLINT_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+        execute_process(
+            COMMAND "${SYSGLINT_DPKG_ARCHITECTURE}" --host-type "${CMAKE_LIBRARY_ARCHITECTURE}" --query DEB_HOST_ARCH
+            OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+            OUTPUT_STRIP_TRAILING_WHITESPACE
+            ERROR_QUIET)
+    elseif(NOT CMAKE_CROSSCOMPILING)
+        execute_process(COMMAND dpkg --print-architecture
+            OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+            OUTPUT_STRIP_TRAILING_WHITESPACE
+            ERROR_QUIET)
+    endif()
+    if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND CMAKE_CROSSCOMPILING)
+        message(WARNING "The Debian package's architecture is unknown (dpkg-architecture is in dpkg-dev): "
+            "set CPACK_DEBIAN_PACKAGE_ARCHITECTURE")
+    endif()
+endif()
+
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps works out the C (and C++) library versions the programs need.

@@ -23,6 +23,7 @@ using sandbox::Scene;
 using namespace cases;
 
 const std::string kProgram = SYSGLINT_COMPACT_BINARY;
+constexpr bool kMusl = SYSGLINT_MUSL;  // built against musl rather than glibc
 
 void expectReport(const Scene &scene, const CompactValues &values) {
     const auto outcome = sandbox::run(kProgram, scene);
@@ -221,7 +222,9 @@ TEST_P(CompactSystem, Shows) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompactSystem, ::testing::ValuesIn(std::vector<SceneCase<CompactValues>>{
     {"NoPasswordEntry", withAccount(sandbox::kNobodyKnows), {.user = "unknown", .shell = "unknown"}},
-    {"EmptyUserName", withAccount(sandbox::kUser1, ":x:1000:1000::/home/u:/bin/sh\n"), {.user = "unknown"}},
+    // musl's getpwuid finds no entry in a line with an empty name.
+    {"EmptyUserName", withAccount(sandbox::kUser1, ":x:1000:1000::/home/u:/bin/sh\n"),
+     {.user = "unknown", .shell = kMusl ? "unknown" : "sh"}},
     {"NameFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name"}}), {.user = "unknown"}},
     {"ShellFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "shell"}}), {.shell = "unknown"}},
     {"EmptyHostName", withHost(""), {.host = ""}},

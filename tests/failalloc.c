@@ -139,32 +139,71 @@ void *memalign(size_t alignment, size_t size) {
     return fails_now() ? NULL : real_memalign(alignment, size);
 }
 
-static int (*program_main)(int, char **, char **);
-
-static int counted_main(int argc, char **argv, char **envp) {
+// Counting starts just before main and ends when it returns.
+static void start_counting(void) {
     if (real_malloc == NULL)
         resolve();
     const char *nth = getenv("FAILALLOC_NTH");
     failing_at = nth != NULL ? strtoll(nth, NULL, 10) : 0;
     (void)getpwuid(getuid());
     counting = 1;
+}
+
+// The program's start-up calls __libc_start_main through its dynamic linking,
+// which lets this library hand it a main of its own that wraps the program's.
+#if defined(__powerpc__) && defined(__GLIBC__)
+// On POWER, glibc passes main, with the auxiliary vector as a fourth
+// argument, inside a structure of start-up addresses.
+typedef int (*main_function)(int, char **, char **, void *);
+struct startup_info {
+    void *sda_base;
+    main_function main;
+    main_function init;
+    void (*fini)(void);
+};
+typedef int (*start_function)(int, char **, char **, void *, void (*)(void), struct startup_info *, char **);
+
+static main_function program_main;
+static struct startup_info counted_startup;
+
+static int counted_main(int argc, char **argv, char **envp, void *auxv) {
+    start_counting();
+    const int status = program_main(argc, argv, envp, auxv);
+    counting = 0;
+    return status;
+}
+
+int __libc_start_main(int argc, char **argv, char **envp, void *auxv, void (*rtld_fini)(void),
+                      struct startup_info *startup, char **stack_on_entry) {
+    const start_function real = (start_function)dlsym(RTLD_NEXT, "__libc_start_main");
+    program_main = startup->main;
+    counted_startup = *startup;
+    counted_startup.main = counted_main;
+    return real(argc, argv, envp, auxv, rtld_fini, &counted_startup, stack_on_entry);
+}
+#else
+typedef int (*main_function)(int, char **, char **);
+typedef int (*start_function)(main_function, int, char **, void (*)(void), void (*)(void),
+                              void (*)(void), void *);
+
+static main_function program_main;
+
+static int counted_main(int argc, char **argv, char **envp) {
+    start_counting();
     const int status = program_main(argc, argv, envp);
     counting = 0;
     return status;
 }
 
-typedef int (*main_function)(int, char **, char **);
-typedef int (*start_function)(main_function, int, char **, void (*)(void), void (*)(void),
-                              void (*)(void), void *);
-
-// The program's start-up calls this through its dynamic linking, which lets
-// the counting start and end with main.
+// musl's start-up passes the first six alone; the seventh is then whatever
+// stands there, handed on and never read.
 int __libc_start_main(main_function main, int argc, char **argv, void (*init)(void),
                       void (*fini)(void), void (*rtld_fini)(void), void *stack_end) {
     const start_function real = (start_function)dlsym(RTLD_NEXT, "__libc_start_main");
     program_main = main;
     return real(counted_main, argc, argv, init, fini, rtld_fini, stack_end);
 }
+#endif
 
 static void put_number(char **at, long long number) {
     char digits[24];

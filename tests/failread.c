@@ -87,8 +87,12 @@ static FILE *open_stream(const char *symbol, const char *path, const char *mode)
     return real(path, mode);
 }
 
+// glibc has entry points of their own for large files; musl's headers name
+// them as macros for the plain ones, which are then all there is to catch.
 FILE *fopen(const char *path, const char *mode) { return open_stream("fopen", path, mode); }
+#ifndef fopen64
 FILE *fopen64(const char *path, const char *mode) { return open_stream("fopen64", path, mode); }
+#endif
 
 static int open_descriptor(const char *symbol, int dirfd, const char *path, int flags, mode_t mode) {
     const long after = fail_after(path);
@@ -115,15 +119,19 @@ int open(const char *path, int flags, ...) {
     MODE_ARGUMENT(flags, mode)
     return open_descriptor("open", -1, path, flags, mode);
 }
+#ifndef open64
 int open64(const char *path, int flags, ...) {
     MODE_ARGUMENT(flags, mode)
     return open_descriptor("open64", -1, path, flags, mode);
 }
+#endif
 int openat(int dirfd, const char *path, int flags, ...) {
     MODE_ARGUMENT(flags, mode)
     return open_descriptor("openat", dirfd, path, flags, mode);
 }
+#ifndef openat64
 int openat64(int dirfd, const char *path, int flags, ...) {
     MODE_ARGUMENT(flags, mode)
     return open_descriptor("openat64", dirfd, path, flags, mode);
 }
+#endif

@@ -36,6 +36,7 @@ const std::string kSourceDir = SYSGLINT_SOURCE_DIR;
 const std::string kVersion = SYSGLINT_VERSION;
 const std::string kManSuffix = SYSGLINT_MAN_SUFFIX;  // ".gz", or empty without gzip
 const std::string kDescriptionSummary = SYSGLINT_DESCRIPTION_SUMMARY;
+const std::string kArchitecture = SYSGLINT_DEBIAN_ARCHITECTURE;  // the package's, as configured
 
 // --- Helpers -----------------------------------------------------------------
 
@@ -142,16 +143,7 @@ std::string manualText(const fs::path &page) {
     return result.out;
 }
 
-std::string debianArchitecture() {
-    const std::vector<std::string> argv{"dpkg", "--print-architecture"};
-    auto result = runCommand(argv);
-    EXPECT_TRUE(succeeded(argv, result));
-    while (!result.out.empty() && result.out.back() == '\n')
-        result.out.pop_back();
-    return result.out;
-}
-
-std::string debPath() { return kPackageDir + "/sysglint_" + kVersion + "_" + debianArchitecture() + ".deb"; }
+std::string debPath() { return kPackageDir + "/sysglint_" + kVersion + "_" + kArchitecture + ".deb"; }
 std::string tarballTopDir() { return "sysglint-" + kVersion + "-Linux"; }
 std::string tarballPath() { return kPackageDir + "/" + tarballTopDir() + ".tar.gz"; }
 
@@ -320,7 +312,7 @@ TEST(DebianPackage, ControlFieldsDescribeThisRelease) {
     auto fields = controlFields();
     EXPECT_EQ(fields["Package"], "sysglint");
     EXPECT_EQ(fields["Version"], kVersion);
-    EXPECT_EQ(fields["Architecture"], debianArchitecture());
+    EXPECT_EQ(fields["Architecture"], kArchitecture);
     EXPECT_EQ(fields["Section"], "utils");
     EXPECT_EQ(fields["Priority"], "optional");
     EXPECT_TRUE(std::regex_match(fields["Maintainer"], std::regex(".+ <[^ @]+@[^ @]+>"))) << fields["Maintainer"];
@@ -329,6 +321,58 @@ TEST(DebianPackage, ControlFieldsDescribeThisRelease) {
     EXPECT_TRUE(fields["Description"].starts_with(kDescriptionSummary + "\n ")) << fields["Description"];
     // Worked out by dpkg-shlibdeps from the programs, not written by hand.
     EXPECT_TRUE(std::regex_search(fields["Depends"], std::regex("(^|, )libc6 \\(>= [0-9.]+\\)"))) << fields["Depends"];
+}
+
+// Debian's name for the architecture an ELF file is built for, from its header
+// alone; empty for a file that is not ELF or an architecture not known here.
+std::string elfArchitecture(const std::string &path) {
+    const std::string header = sandbox::readFile(path).substr(0, 52);
+    if (header.size() < 52 || !header.starts_with("\x7f" "ELF"))
+        return "";
+    const bool wide = header[4] == 2;          // EI_CLASS: ELFCLASS64
+    const bool bigEndian = header[5] == 2;     // EI_DATA: ELFDATA2MSB
+    const auto number = [&](std::size_t at, std::size_t size) {
+        unsigned long value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            value |= static_cast<unsigned long>(static_cast<unsigned char>(header[at + i]))
+                     << (8 * (bigEndian ? size - 1 - i : i));
+        return value;
+    };
+    const unsigned long machine = number(18, 2);
+    const unsigned long flags = number(wide ? 48 : 36, 4);
+    constexpr unsigned long kArmHardFloat = 0x400;  // EF_ARM_ABI_FLOAT_HARD
+    struct Known {
+        unsigned long machine;
+        bool wide;
+        bool bigEndian;
+        std::string name;
+    };
+    for (const auto &known : std::vector<Known>{{62, true, false, "amd64"},
+                                               {3, false, false, "i386"},
+                                               {183, true, false, "arm64"},
+                                               {40, false, false, (flags & kArmHardFloat) != 0 ? "armhf" : "armel"},
+                                               {21, true, false, "ppc64el"},
+                                               {21, true, true, "ppc64"},
+                                               {22, true, true, "s390x"},
+                                               {243, true, false, "riscv64"}})
+        if (known.machine == machine && known.wide == wide && known.bigEndian == bigEndian)
+            return known.name;
+    return "";
+}
+
+// The label must name what the programs inside run on: a cross build's package
+// is not for the machine that built it.
+TEST(DebianPackage, ArchitectureIsThatOfItsPrograms) {
+    PACKAGE_REQUIRED(debPath());
+    const ScratchDir root;
+    const std::vector<std::string> argv{"dpkg", "-x", debPath(), root.path().string()};
+    ASSERT_TRUE(succeeded(argv, runCommand(argv)));
+    const auto label = controlFields()["Architecture"];
+    for (const std::string program : {"usr/bin/sysglint", "usr/bin/sysglint.new"})
+        EXPECT_EQ(elfArchitecture((root.path() / program).string()), label) << program;
+    // The build's own programs, before stripping, are of the same architecture.
+    EXPECT_EQ(elfArchitecture(SYSGLINT_COMPACT_BINARY), label);
+    EXPECT_EQ(elfArchitecture(SYSGLINT_FULL_BINARY), label);
 }
 
 TEST(DebianPackage, FilesBelongToRoot) {

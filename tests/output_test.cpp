@@ -35,6 +35,8 @@ TEST_P(OddOutput, EndsCleanly) {
     const Program programs[] = {{SYSGLINT_FULL_BINARY, reports::full({}), false},
                                 {SYSGLINT_COMPACT_BINARY, reports::compact({}), true}};
     for (const auto &[program, report, freesEverything] : programs) {
+        if (program.empty())
+            continue;  // not built: a musl build has no full edition
         SCOPED_TRACE(program);
         const auto outcome = sandbox::run(program, scene);
         EXPECT_TRUE(sandbox::cleanExit(outcome));

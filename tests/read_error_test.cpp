@@ -39,10 +39,13 @@ std::size_t pastLine(const std::string &content, const std::string &key, int n =
     }
 }
 
+// Each edition that was built: a musl build has no full edition.
 void expectBoth(const Scene &scene, const reports::FullValues &full, const reports::CompactValues &compact) {
-    const auto fullOutcome = sandbox::run(SYSGLINT_FULL_BINARY, scene);
-    EXPECT_TRUE(sandbox::cleanExit(fullOutcome));
-    EXPECT_TRUE(sandbox::sameReport(reports::full(full), fullOutcome.out)) << "full edition";
+    if (const std::string program = SYSGLINT_FULL_BINARY; !program.empty()) {
+        const auto fullOutcome = sandbox::run(program, scene);
+        EXPECT_TRUE(sandbox::cleanExit(fullOutcome));
+        EXPECT_TRUE(sandbox::sameReport(reports::full(full), fullOutcome.out)) << "full edition";
+    }
     const auto compactOutcome = sandbox::run(SYSGLINT_COMPACT_BINARY, scene);
     EXPECT_TRUE(sandbox::cleanExit(compactOutcome));
     EXPECT_TRUE(sandbox::sameReport(reports::compact(compact), compactOutcome.out)) << "compact edition";

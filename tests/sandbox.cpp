@@ -256,9 +256,11 @@ Outcome run(const std::string &binary, const Scene &scene) {
         environment["FAILREAD"] = failReads;
     // Sanitizer settings of the test run reach a sanitized program; a preload
     // library would otherwise stop it, as the runtime wants to be loaded first.
-    // So do the coverage build's, whose counts go to a tree every user may write.
+    // So do the coverage build's, whose counts go to a tree every user may write,
+    // and where the emulator of a cross build finds the target's C library.
     const bool gcov = std::getenv("GCOV_PREFIX") != nullptr;
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "GCOV_PREFIX", "GCOV_PREFIX_STRIP"})
+    for (const char *name :
+         {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "GCOV_PREFIX", "GCOV_PREFIX_STRIP", "QEMU_LD_PREFIX"})
         if (const char *value = std::getenv(name); value != nullptr && !environment.contains(name))
             environment[name] = value;
     if (!preloads.empty())

@@ -1,0 +1,16 @@
+# What the per-architecture toolchain files share: Debian's cross compilers
+# (package g++-TRIPLET), and for the tests the target's C library, C++ library
+# and GoogleTest as multiarch packages (libc6:ARCH, libstdc++6:ARCH,
+# libgtest-dev:ARCH), found where Debian puts them. Each file sets
+# SYSGLINT_TRIPLET (the GNU triplet of the compilers), SYSGLINT_PROCESSOR and,
+# where this machine cannot run the target's programs itself, SYSGLINT_QEMU:
+# the tests then run under that qemu-user-static emulator.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${SYSGLINT_PROCESSOR})
+set(CMAKE_C_COMPILER ${SYSGLINT_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${SYSGLINT_TRIPLET}-g++)
+if(SYSGLINT_QEMU)
+    find_program(SYSGLINT_EMULATOR ${SYSGLINT_QEMU} REQUIRED)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${SYSGLINT_EMULATOR})
+endif()
+
