@@ -66,11 +66,6 @@ constexpr std::size_t kHostNameBufferSize = 256;
 // of a large cpuinfo, so a run makes few reads.
 constexpr std::size_t kReadBlockSize = 64 * 1024;
 
-// The one read block, in static storage: on the stack it would make the
-// program need far more stack than the password lookup does, and the readers
-// never run at the same time.
-char readBlock[kReadBlockSize];
-
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 60 * kSecondsPerMinute;
 constexpr int kSecondsPerDay = 24 * kSecondsPerHour;
@@ -99,6 +94,11 @@ void forEachLine(const char *path, OnLine onLine) {
     // Closes the file on every way out.
     const auto closeFile = [](const int *descriptor) { close(*descriptor); };
     const std::unique_ptr<const int, decltype(closeFile)> closer(&fd, closeFile);
+    // On the heap: on the stack the block would make the program need far
+    // more stack than the password lookup does, and in static storage it would
+    // raise the memory the program needs before it can start at all.
+    const auto block = std::make_unique_for_overwrite<char[]>(kReadBlockSize);
+    char *const readBlock = block.get();
     std::size_t start = 0;  // the first byte not yet handed out
     std::size_t end = 0;    // the end of the bytes read so far
     bool ended = false;     // a read gave the end of the file
@@ -117,7 +117,7 @@ void forEachLine(const char *path, OnLine onLine) {
             start = end;
         } else {
             // No line feed in what is left: keep it and read more after it.
-            if (start == 0 && end == sizeof readBlock) {
+            if (start == 0 && end == kReadBlockSize) {
                 longLine.append(readBlock, end);
                 end = 0;
             } else if (start != 0) {
@@ -125,7 +125,7 @@ void forEachLine(const char *path, OnLine onLine) {
                 end -= start;
                 start = 0;
             }
-            const ssize_t got = read(fd, readBlock + end, sizeof readBlock - end);
+            const ssize_t got = read(fd, readBlock + end, kReadBlockSize - end);
             if (got < 0)
                 return;
             ended = got == 0;
