@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddOutput, ::testing::ValuesIn(std::vector<Outpu
     {"DeviceFull", Output::DevFull, false},
 }), [](const auto &info) { return info.param.name; });
 
-// Shells and pipelines count on it: `sysglint | head -n 1` must end quietly.
-// Where the programs run hardly matters, so the test needs no sandbox.
+// Pipelines count on it: a writer whose reader has gone ends there, quietly.
+// What the programs read hardly matters, so the test needs no sandbox.
 TEST(BrokenPipe, EachEditionDiesOfSigpipeQuietly) {
     for (const char *program : {SYSGLINT_FULL_BINARY, SYSGLINT_COMPACT_BINARY}) {
         SCOPED_TRACE(program);
