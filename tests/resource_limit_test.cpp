@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,8 +147,8 @@ rlim_t trivialFloor(int resource, const Scene &scene) {
 
 TEST_P(ResourceLimitSweep, EachEditionWritesItsWholeReportOrNothing) {
     SANDBOX_REQUIRED();
-    if (SYSGLINT_SANITIZED)
-        GTEST_SKIP() << "a sanitizer's runtime maps terabytes of shadow memory, far past any such limit";
+    if (std::string_view(MEMORY_SWEEP_SKIP) != "")
+        GTEST_SKIP() << "in this build " << MEMORY_SWEEP_SKIP;
     const Sweep sweep = GetParam();
     const Scene scene = demandingScene();
     const rlim_t floor = trivialFloor(sweep.resource, scene);
