@@ -243,7 +243,9 @@ std::string getProcs() {
 // std::bad_alloc matters when memory is short from the start: the C++ runtime
 // then has no emergency pool, cannot allocate the exception either, and would
 // terminate with a message.
-[[noreturn]] void outOfMemory() { _exit(1); }
+[[noreturn]] void outOfMemory() {
+    _exit(1);
+}
 
 }  // namespace
 

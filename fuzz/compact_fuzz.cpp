@@ -120,11 +120,14 @@ REFERENCE char *reference_cpu(const char *file, size_t size) {
 // there are days; "unknown" where there is no number or its whole seconds do
 // not fit 32 bits.
 REFERENCE char *reference_uptime(const char *file, size_t size) {
-    char *text = copy_of(file, size);  // terminated for sscanf, which stops at a NUL as fscanf stops at any non-digit
+    // Terminated for sscanf, which stops at a NUL as fscanf stops at any
+    // other byte that cannot continue a number.
+    char *text = copy_of(file, size);
     double seconds = 0;
     const int numbers = sscanf(text, "%lf", &seconds);
     free(text);
-    if (numbers != 1 || !isfinite(seconds) || trunc(seconds) < -2147483648.0 || trunc(seconds) > 2147483647.0)
+    if (numbers != 1 || !isfinite(seconds) || trunc(seconds) < -2147483648.0 ||
+        trunc(seconds) > 2147483647.0)
         return copy_of("unknown", 7);
     const long long total = (long long)trunc(seconds);
     const long long days = total / 86400;
@@ -142,16 +145,28 @@ REFERENCE char *reference_uptime(const char *file, size_t size) {
 
 #if SYSGLINT_FUZZ_PROBE_OS
 const char *const fixed_path = os_release_path;
-char *probe() { return get_os(); }
-char *reference(const char *file, size_t size) { return reference_os(file, size); }
+char *probe() {
+    return get_os();
+}
+char *reference(const char *file, size_t size) {
+    return reference_os(file, size);
+}
 #elif SYSGLINT_FUZZ_PROBE_CPU
 const char *const fixed_path = cpuinfo_path;
-char *probe() { return get_cpu(); }
-char *reference(const char *file, size_t size) { return reference_cpu(file, size); }
+char *probe() {
+    return get_cpu();
+}
+char *reference(const char *file, size_t size) {
+    return reference_cpu(file, size);
+}
 #elif SYSGLINT_FUZZ_PROBE_UPTIME
 const char *const fixed_path = uptime_path;
-char *probe() { return get_uptime(); }
-char *reference(const char *file, size_t size) { return reference_uptime(file, size); }
+char *probe() {
+    return get_uptime();
+}
+char *reference(const char *file, size_t size) {
+    return reference_uptime(file, size);
+}
 #else
 #error "set SYSGLINT_FUZZ_PROBE_OS, _CPU or _UPTIME"
 #endif

@@ -34,7 +34,9 @@ REFERENCE bool nextLine(std::string_view &rest, std::string_view &line) {
     return true;
 }
 
-REFERENCE bool beginsWith(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+REFERENCE bool beginsWith(std::string_view line, std::string_view key) {
+    return line.substr(0, key.size()) == key;
+}
 
 // The value of the first line that begins with PRETTY_NAME=, less one
 // leading and one trailing double quote.
@@ -74,7 +76,9 @@ REFERENCE std::string referenceCPUInfo(std::string_view file) {
 // zero hours left out; "unknown" where there is no number or its whole
 // seconds do not fit 32 bits.
 REFERENCE std::string referenceUptime(std::string_view file) {
-    const std::string text(file);  // terminated for sscanf, which stops at a NUL as fscanf stops at any non-digit
+    // Terminated for sscanf, which stops at a NUL as fscanf stops at any
+    // other byte that cannot continue a number.
+    const std::string text(file);
     double seconds = 0;
     if (std::sscanf(text.c_str(), "%lf", &seconds) != 1 || !std::isfinite(seconds))
         return "unknown";
@@ -95,16 +99,28 @@ REFERENCE std::string referenceUptime(std::string_view file) {
 
 #if SYSGLINT_FUZZ_PROBE_OS
 constexpr const char *kFixedPath = kOsReleasePath;
-std::string probe() { return getOSName(); }
-std::string reference(std::string_view file) { return referenceOSName(file); }
+std::string probe() {
+    return getOSName();
+}
+std::string reference(std::string_view file) {
+    return referenceOSName(file);
+}
 #elif SYSGLINT_FUZZ_PROBE_CPU
 constexpr const char *kFixedPath = kCpuInfoPath;
-std::string probe() { return getCPUInfo(); }
-std::string reference(std::string_view file) { return referenceCPUInfo(file); }
+std::string probe() {
+    return getCPUInfo();
+}
+std::string reference(std::string_view file) {
+    return referenceCPUInfo(file);
+}
 #elif SYSGLINT_FUZZ_PROBE_UPTIME
 constexpr const char *kFixedPath = kUptimePath;
-std::string probe() { return getUptime(); }
-std::string reference(std::string_view file) { return referenceUptime(file); }
+std::string probe() {
+    return getUptime();
+}
+std::string reference(std::string_view file) {
+    return referenceUptime(file);
+}
 #else
 #error "set SYSGLINT_FUZZ_PROBE_OS, _CPU or _UPTIME"
 #endif
@@ -126,7 +142,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     fuzz::setInput(data, size);
     const std::string answer = probe();
-    const std::string expected = reference(std::string_view(reinterpret_cast<const char *>(data), size));
+    const std::string expected =
+        reference(std::string_view(reinterpret_cast<const char *>(data), size));
     if (answer != expected) {
         std::fprintf(stderr, "wrong answer\n");
         show("probe", answer);
