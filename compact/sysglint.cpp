@@ -77,15 +77,19 @@ static char *dup_or_unknown(const char *text) {
     return strdup(text);
 }
 
-// An open file, read in blocks and handed out in the pieces that fgets into a
-// line buffer of line_buffer_size bytes gives.
+// The one read block, in static storage: on the stack it would make the
+// program need far more stack than the password lookup does, and only one
+// file is read at a time.
+static char read_block[read_block_size];
+
+// An open file, read in blocks into read_block and handed out in the pieces
+// that fgets into a line buffer of line_buffer_size bytes gives.
 struct piece_reader {
     int fd;
     size_t start;  // the first byte not yet handed out
     size_t end;    // the end of the bytes read so far
     bool ended;    // a read gave the end of the file or an error
     bool failed;   // that read was an error
-    char block[read_block_size];
 };
 
 // Opens path for reading in pieces; false where it cannot be opened.
@@ -102,10 +106,10 @@ static bool open_pieces(struct piece_reader *reader, const char *path) {
 // them.
 static void refill(struct piece_reader *reader) {
     const size_t kept = reader->end - reader->start;
-    memmove(reader->block, reader->block + reader->start, kept);
+    memmove(read_block, read_block + reader->start, kept);
     reader->start = 0;
     reader->end = kept;
-    const ssize_t got = read(reader->fd, reader->block + kept, sizeof reader->block - kept);
+    const ssize_t got = read(reader->fd, read_block + kept, sizeof read_block - kept);
     if (got > 0) {
         reader->end += (size_t)got;
     } else {
@@ -121,7 +125,7 @@ static void refill(struct piece_reader *reader) {
 static inline size_t next_piece(struct piece_reader *reader, const char **piece) {
     const size_t longest = line_buffer_size - 1;
     for (;;) {
-        const char *begin = reader->block + reader->start;
+        const char *begin = read_block + reader->start;
         const size_t available = reader->end - reader->start;
         const size_t limit = available < longest ? available : longest;
         const char *line_feed = (const char *)memchr(begin, '\n', limit);

@@ -91,16 +91,20 @@ void forEachLine(const char *path, OnLine onLine) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    // Closes the file on every way out, an exception from onLine included.
+    // Closes the file on every way out.
     const auto closeFile = [](const int *descriptor) { close(*descriptor); };
     const std::unique_ptr<const int, decltype(closeFile)> closer(&fd, closeFile);
-    char block[kReadBlockSize];
+    // On the heap: on the stack the block would make the program need far
+    // more stack than the password lookup does, and in static storage it would
+    // raise the memory the program needs before it can start at all.
+    const auto block = std::make_unique_for_overwrite<char[]>(kReadBlockSize);
+    char *const readBlock = block.get();
     std::size_t start = 0;  // the first byte not yet handed out
     std::size_t end = 0;    // the end of the bytes read so far
     bool ended = false;     // a read gave the end of the file
     std::string longLine;   // the head of a line longer than the block
     for (;;) {
-        const char *begin = block + start;
+        const char *begin = readBlock + start;
         const auto *lineFeed = static_cast<const char *>(std::memchr(begin, '\n', end - start));
         std::string_view line;
         if (lineFeed != nullptr) {
@@ -113,15 +117,15 @@ void forEachLine(const char *path, OnLine onLine) {
             start = end;
         } else {
             // No line feed in what is left: keep it and read more after it.
-            if (start == 0 && end == sizeof block) {
-                longLine.append(block, end);
+            if (start == 0 && end == kReadBlockSize) {
+                longLine.append(readBlock, end);
                 end = 0;
             } else if (start != 0) {
-                std::memmove(block, begin, end - start);
+                std::memmove(readBlock, begin, end - start);
                 end -= start;
                 start = 0;
             }
-            const ssize_t got = read(fd, block + end, sizeof block - end);
+            const ssize_t got = read(fd, readBlock + end, kReadBlockSize - end);
             if (got < 0)
                 return;
             ended = got == 0;
@@ -233,35 +237,41 @@ std::string getProcs() {
     return std::to_string(info.procs);
 }
 
+// Out of memory: no report, no message, no core dump; just say so in the exit
+// status. Every allocation is made before the first byte of the report is
+// written, so nothing has been written yet. Ending here rather than throwing
+// std::bad_alloc matters when memory is short from the start: the C++ runtime
+// then has no emergency pool, cannot allocate the exception either, and would
+// terminate with a message.
+[[noreturn]] void outOfMemory() {
+    _exit(1);
+}
+
 }  // namespace
 
 int main() {
-    try {
-        // Detached from stdio, cout keeps its own buffer and leaves it once,
-        // at the final flush, instead of passing every piece on to stdio.
-        std::ios::sync_with_stdio(false);
+    std::set_new_handler(outOfMemory);
 
-        const auto [user, shell] = getUserShell();
-        const std::string host = getHostname();
-        const std::string distro = getOSName();
-        const std::string cpu = getCPUInfo();
-        const std::string kernel = getKernelVersion();
-        const std::string uptime = getUptime();
-        const std::string procs = getProcs();
+    // Detached from stdio, cout keeps its own buffer and leaves it once, at
+    // the final flush, instead of passing every piece on to stdio.
+    std::ios::sync_with_stdio(false);
 
-        std::cout << '\n' << kGreetingOpen << user << kGreetingClose;
-        std::cout << kIndent << kRowHost << host << '\n';
-        std::cout << kIndent << kRowDistro << distro << '\n';
-        std::cout << kIndent << kRowShell << shell << '\n';
-        std::cout << kIndent << kRowCPU << cpu << '\n';
-        std::cout << kIndent << kRowKernel << kernel << '\n';
-        std::cout << kIndent << kRowUptime << uptime << '\n';
-        std::cout << kIndent << kRowProcs << procs << '\n';
-        std::cout << std::endl;
-        return 0;
-    } catch (const std::bad_alloc &) {
-        // Out of memory: no report, no message, no core dump; just say so in
-        // the exit status.
-        return 1;
-    }
+    const auto [user, shell] = getUserShell();
+    const std::string host = getHostname();
+    const std::string distro = getOSName();
+    const std::string cpu = getCPUInfo();
+    const std::string kernel = getKernelVersion();
+    const std::string uptime = getUptime();
+    const std::string procs = getProcs();
+
+    std::cout << '\n' << kGreetingOpen << user << kGreetingClose;
+    std::cout << kIndent << kRowHost << host << '\n';
+    std::cout << kIndent << kRowDistro << distro << '\n';
+    std::cout << kIndent << kRowShell << shell << '\n';
+    std::cout << kIndent << kRowCPU << cpu << '\n';
+    std::cout << kIndent << kRowKernel << kernel << '\n';
+    std::cout << kIndent << kRowUptime << uptime << '\n';
+    std::cout << kIndent << kRowProcs << procs << '\n';
+    std::cout << std::endl;
+    return 0;
 }

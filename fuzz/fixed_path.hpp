@@ -1,6 +1,9 @@
 // Makes the fixed path a probe reads hold each fuzz input: once per process,
 // a private mount namespace gets a file on a private tmpfs bound over the path;
 // every input is then written to that file before the probe is called.
+//
+// C library only, so that the compact edition's targets build under
+// MemorySanitizer, which needs every C++ library instrumented.
 #pragma once
 
 #include <fcntl.h>
@@ -12,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace fuzz {
 
@@ -29,19 +31,22 @@ inline void bindInputOver(const char *fixedPath) {
         setupFails("unshare (the fuzz targets need root)");
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         setupFails("make / private");
-    char pattern[] = "/tmp/sysglint-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    char directory[] = "/tmp/sysglint-fuzz-XXXXXX";
+    if (mkdtemp(directory) == nullptr)
         setupFails("mkdtemp");
-    const std::string directory = pattern;
-    // The tmpfs exists only in this namespace: nothing is left behind on disk.
-    if (mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=64m") != 0)
+    if (mount("tmpfs", directory, "tmpfs", 0, "size=64m") != 0)
         setupFails("mount tmpfs");
-    const std::string input = directory + "/input";
-    inputFile = open(input.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    char input[sizeof directory + sizeof "/input"];
+    std::snprintf(input, sizeof input, "%s/input", directory);
+    inputFile = open(input, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (inputFile < 0)
         setupFails("create input file");
-    if (mount(input.c_str(), fixedPath, nullptr, MS_BIND, nullptr) != 0)
+    if (mount(input, fixedPath, nullptr, MS_BIND, nullptr) != 0)
         setupFails("bind input over the fixed path");
+    // The bind and the open file keep the tmpfs alive; its mount point, a
+    // directory of the real /tmp, goes at once, so nothing is left behind.
+    if (umount2(directory, MNT_DETACH) != 0 || rmdir(directory) != 0)
+        setupFails("remove the tmpfs mount point");
 }
 
 inline void setInput(const std::uint8_t *data, std::size_t size) {

@@ -1,38 +1,136 @@
 // Fuzz target for one file reader of the full edition: the program's source
 // unit is compiled in here unchanged, with its entry renamed, and the probe
-// named by SYSGLINT_FUZZ_PROBE (os, cpu or uptime) reads each input from its
-// usual fixed path.
+// named by SYSGLINT_FUZZ_PROBE_* reads each input from its usual fixed path.
+//
+// Each input is also answered by a reference written plainly from the rule in
+// sysglint.new(1), on the whole input at once, with no reader and no blocks;
+// a probe whose answer differs aborts like a crash.
 #define main sysglint_full_main
 #include "../full/sysglint.new.cpp"
 #undef main
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "fixed_path.hpp"
 
 namespace {
 
+// The references guide nothing: coverage is the program's alone, and the
+// hooks would cost most of the time of a run.
+#define REFERENCE __attribute__((no_sanitize("coverage")))
+
+// Takes the next line off the front of rest: the bytes before its line feed,
+// or a last line that has none. False once nothing is left.
+REFERENCE bool nextLine(std::string_view &rest, std::string_view &line) {
+    if (rest.empty())
+        return false;
+    const std::size_t lineFeed = rest.find('\n');
+    line = rest.substr(0, lineFeed);
+    rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
+    return true;
+}
+
+REFERENCE bool beginsWith(std::string_view line, std::string_view key) {
+    return line.substr(0, key.size()) == key;
+}
+
+// The value of the first line that begins with PRETTY_NAME=, less one
+// leading and one trailing double quote.
+REFERENCE std::string referenceOSName(std::string_view file) {
+    for (std::string_view line; nextLine(file, line);) {
+        if (!beginsWith(line, "PRETTY_NAME="))
+            continue;
+        std::string_view value = line.substr(std::string_view("PRETTY_NAME=").size());
+        if (!value.empty() && value.front() == '"')
+            value.remove_prefix(1);
+        if (!value.empty() && value.back() == '"')
+            value.remove_suffix(1);
+        return std::string(value);
+    }
+    return "unknown linux";
+}
+
+// Every line that begins with "model name" counts; the model is the text of
+// the first such line that has any, from two characters after its colon.
+REFERENCE std::string referenceCPUInfo(std::string_view file) {
+    std::string model;
+    long count = 0;
+    for (std::string_view line; nextLine(file, line);) {
+        if (!beginsWith(line, "model name"))
+            continue;
+        ++count;
+        const std::size_t colon = line.find(':');
+        if (model.empty() && colon != std::string_view::npos && colon + 2 < line.size())
+            model = std::string(line.substr(colon + 2));
+    }
+    if (model.empty())
+        return "unknown CPU";
+    return model + " (" + std::to_string(count) + " cores)";
+}
+
+// Days, hours and minutes of the first number, truncated, with zero days and
+// zero hours left out; "unknown" where there is no number or its whole
+// seconds do not fit 32 bits.
+REFERENCE std::string referenceUptime(std::string_view file) {
+    // Terminated for sscanf, which stops at a NUL as fscanf stops at any
+    // other byte that cannot continue a number.
+    const std::string text(file);
+    double seconds = 0;
+    if (std::sscanf(text.c_str(), "%lf", &seconds) != 1 || !std::isfinite(seconds))
+        return "unknown";
+    const double whole = std::trunc(seconds);
+    if (whole < -2147483648.0 || whole > 2147483647.0)
+        return "unknown";
+    const auto total = static_cast<long long>(whole);
+    const long long days = total / 86400;
+    const long long hours = total % 86400 / 3600;
+    const long long minutes = total % 3600 / 60;
+    std::string shown;
+    if (days != 0)
+        shown += std::to_string(days) + "d ";
+    if (hours != 0)
+        shown += std::to_string(hours) + "h ";
+    return shown + std::to_string(minutes) + "m";
+}
+
 #if SYSGLINT_FUZZ_PROBE_OS
 constexpr const char *kFixedPath = kOsReleasePath;
-std::string probe() { return getOSName(); }
+std::string probe() {
+    return getOSName();
+}
+std::string reference(std::string_view file) {
+    return referenceOSName(file);
+}
 #elif SYSGLINT_FUZZ_PROBE_CPU
 constexpr const char *kFixedPath = kCpuInfoPath;
 std::string probe() {
-    const std::string text = getCPUInfo();
-    // Either the placeholder or a model followed by its count.
-    if (text != kUnknownCPU && !text.ends_with(" cores)"))
-        std::abort();
-    return text;
+    return getCPUInfo();
+}
+std::string reference(std::string_view file) {
+    return referenceCPUInfo(file);
 }
 #elif SYSGLINT_FUZZ_PROBE_UPTIME
 constexpr const char *kFixedPath = kUptimePath;
 std::string probe() {
-    const std::string text = getUptime();
-    if (text != kUnknown && !text.ends_with('m'))
-        std::abort();
-    return text;
+    return getUptime();
+}
+std::string reference(std::string_view file) {
+    return referenceUptime(file);
 }
 #else
 #error "set SYSGLINT_FUZZ_PROBE_OS, _CPU or _UPTIME"
 #endif
+
+// The first 200 bytes of a text, with its length, for a mismatch report.
+void show(const char *what, const std::string &text) {
+    std::fprintf(stderr, "%s (%zu bytes): ", what, text.size());
+    std::fwrite(text.data(), 1, std::min<std::size_t>(text.size(), 200), stderr);
+    std::fputc('\n', stderr);
+}
 
 }  // namespace
 
@@ -43,7 +141,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     fuzz::setInput(data, size);
-    // The text is dropped; the sanitizers watch how it was made.
-    [[maybe_unused]] const std::string text = probe();
+    const std::string answer = probe();
+    const std::string expected =
+        reference(std::string_view(reinterpret_cast<const char *>(data), size));
+    if (answer != expected) {
+        std::fprintf(stderr, "wrong answer\n");
+        show("probe", answer);
+        show("reference", expected);
+        std::abort();
+    }
     return 0;
 }

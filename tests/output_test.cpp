@@ -1,6 +1,12 @@
 // Standard output of every kind: wherever it goes, and whether or not writing
 // there works, a run ends with status 0 and nothing on standard error, and
-// what lands is the report, byte for byte.
+// what lands is the report, byte for byte. A pipe whose reader has gone is the
+// one exception: there the programs die of SIGPIPE, as cat does.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -56,5 +62,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddOutput, ::testing::ValuesIn(std::vector<Outpu
     {"Closed", Output::Closed, false},
     {"DeviceFull", Output::DevFull, false},
 }), [](const auto &info) { return info.param.name; });
+
+// Pipelines count on it: a writer whose reader has gone ends there, quietly.
+// What the programs read hardly matters, so the test needs no sandbox.
+TEST(BrokenPipe, EachEditionDiesOfSigpipeQuietly) {
+    for (const char *program : {SYSGLINT_FULL_BINARY, SYSGLINT_COMPACT_BINARY}) {
+        SCOPED_TRACE(program);
+        int out[2];
+        int err[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+        close(out[0]);  // the reader has gone before the first write
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGPIPE, SIG_DFL);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            execl(program, program, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        std::string errors;
+        char buffer[4096];
+        for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) > 0;)
+            errors.append(buffer, static_cast<std::size_t>(got));
+        close(err[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+        EXPECT_EQ(errors, "");
+    }
+}
 
 }  // namespace

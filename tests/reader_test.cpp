@@ -59,6 +59,7 @@ TEST_P(FullReader, ReadsTheDistribution) {
 }
 
 const std::string kBlockLong(kBlock, 'x');
+const std::string kModelLong(kBlock + 100, 'M');  // a model longer than a read block
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullReader, ::testing::ValuesIn(std::vector<FileCase>{
     {"LineAcrossBlockEdge", file(fillerTo(kBlock - 5) + kName), "Edge OS"},
@@ -91,6 +92,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullCPUReader, ::testing::ValuesIn(std::vector<F
      "Edge CPU (3 cores)"},
     {"ModelSplitByBlockEdge", file(cpuFillerTo(kBlock - 15) + kModel), "Edge CPU (1 cores)"},
     {"LineFeedSplitFromModelByEdge", file(cpuFillerTo(kBlock - kModel.size() + 1) + kModel), "Edge CPU (1 cores)"},
+    // The reader is built once for each probe: the cpu probe's copy must
+    // gather lines longer than a block too, the model's own among them.
+    {"ModelLongerThanBlock", file("model name\t: " + kModelLong + "\n" + kModel), kModelLong + " (2 cores)"},
+    {"ModelOverThreeBlocksWithoutLineFeed", file(kModel.substr(0, 13) + std::string(3 * kBlock, 'M')),
+     std::string(3 * kBlock, 'M') + " (1 cores)"},
+    {"LongLineBeforeModel", file("flags\t\t: " + kModelLong + "\n" + kModel), "Edge CPU (1 cores)"},
+    {"LongSecondModelOnlyCounted", file(kModel + "model name\t: " + kModelLong + "\n"), "Edge CPU (2 cores)"},
 }), caseName<FileCase>);
 
 // --- Compact edition -------------------------------------------------------
@@ -143,6 +151,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompactCPUReader, ::testing::ValuesIn(std::vecto
     // Every piece of a line over several blocks is tested: the key opens the
     // long line's 130th piece, whose start lies past the first block.
     {"KeyOpensPieceOfLongLine", file(std::string(130 * 511, 'f') + kModel), "Edge CPU (1 cores)"},
+    // A model line longer than a block: its first piece gives the model, cut
+    // to 255 bytes, and no later piece of it begins with the key.
+    {"ModelLongerThanBlock", file("model name\t: " + kModelLong + "\n" + kModel),
+     kModelLong.substr(0, 255) + " (2 cores)"},
+    {"ModelOverThreeBlocksWithoutLineFeed", file(kModel.substr(0, 13) + std::string(3 * kBlock, 'M')),
+     std::string(255, 'M') + " (1 cores)"},
 }), caseName<FileCase>);
 
 }  // namespace

@@ -348,6 +348,11 @@ Outcome run(const std::string &binary, const Scene &scene) {
             umask(0);
         if (setgroups(0, nullptr) != 0 || setgid(scene.gid) != 0 || setuid(scene.uid) != 0)
             childFails(status, "change user");
+        for (const auto &[resource, value] : scene.limits) {
+            const rlimit limit{value, value};
+            if (setrlimit(resource, &limit) != 0)
+                childFails(status, "setrlimit");
+        }
         execve(valgrind ? kValgrind : program.c_str(), argvPointers.data(), envpPointers.data());
         childFails(status, "execve");
     }

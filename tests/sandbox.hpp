@@ -2,11 +2,13 @@
 // paths it reads hold a case's fixtures, and returns what it wrote.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,9 @@ struct Scene {
     // The program gets descriptor 3, the write end of a pipe whose bytes end
     // up in Outcome::report; preload libraries report through it.
     bool reportPipe = false;
+    // Resource limits (RLIMIT_*, soft and hard alike) the program starts
+    // under: set in its process just before execve, as prlimit would.
+    std::vector<std::pair<int, rlim_t>> limits;
 };
 
 struct Outcome {
