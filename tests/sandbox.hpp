@@ -1,5 +1,6 @@
 // Runs a built program in a private mount and UTS namespace in which the fixed
-// paths it reads hold a case's fixtures, and returns what it wrote.
+// paths it reads hold a case's fixtures, and returns what it wrote. Without
+// root, those namespaces belong to a user namespace of the sandbox's own.
 #pragma once
 
 #include <sys/types.h>
@@ -82,7 +83,8 @@ struct Outcome {
 // indirect or possible leaks then make the run unclean.
 bool underValgrind();
 
-// Whether this process can make the namespaces; why not, if it cannot.
+// Whether this process can make the namespaces, as root or through a user
+// namespace; why not, if it cannot.
 bool available(std::string *whyNot);
 
 // Runs the program at binary in a sandbox made from scene.
