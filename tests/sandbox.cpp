@@ -209,6 +209,16 @@ bool skipIsFailure() {
     return setting != nullptr && *setting != '\0' && std::string_view(setting) != "0";
 }
 
+void noteSkipped(const std::string &reason) {
+    // One write with O_APPEND, so that tests run in parallel add whole lines.
+    const int fd = open(SYSGLINT_SKIP_LOG, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const std::string line = reason + "\n";
+    [[maybe_unused]] auto written = write(fd, line.data(), line.size());
+    close(fd);
+}
+
 bool available(std::string *whyNot) {
     // One trial run of every step that needs a privilege, in a child, which
     // reports the step that failed.
@@ -244,7 +254,7 @@ bool available(std::string *whyNot) {
             failure = "the trial did not run";
         if (needsUserNamespace())
             return "not root, and this kernel does not let an unprivileged user make the user, mount and UTS "
-                   "namespaces (" + failure + "); run the tests as root, or allow unprivileged user namespaces";
+                   "namespaces (" + failure + "). Run the tests as root, or allow unprivileged user namespaces";
         return "this machine does not allow mount and UTS namespaces (" + failure + ")";
     }();
     if (whyNot != nullptr)

@@ -91,18 +91,24 @@ bool available(std::string *whyNot);
 Outcome run(const std::string &binary, const Scene &scene);
 
 // Marks the test skipped when no sandbox can be made, or failed where the
-// environment says skipping is not allowed (as in CI).
+// environment says skipping is not allowed (as in CI). A skip is also noted
+// for the summary line that CTest prints after the run.
 #define SANDBOX_REQUIRED()                                                     \
     do {                                                                       \
         std::string whyNot_;                                                   \
         if (!::sandbox::available(&whyNot_)) {                                 \
             if (::sandbox::skipIsFailure())                                    \
                 FAIL() << "no sandbox: " << whyNot_;                           \
+            ::sandbox::noteSkipped(whyNot_);                                   \
             GTEST_SKIP() << "no sandbox: " << whyNot_;                         \
         }                                                                      \
     } while (0)
 
 bool skipIsFailure();
+
+// Adds a line with the reason to the build tree's log of skipped end-to-end
+// tests (tests/skip_summary.cmake counts them when CTest is done).
+void noteSkipped(const std::string &reason);
 
 // Stands in an expected report for a process count, which no fixture fixes:
 // it matches any decimal count without leading zeros.
