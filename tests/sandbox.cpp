@@ -236,7 +236,8 @@ bool available(std::string *whyNot) {
             if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
                 childFails(statusPipe[1], "make / private");
             bindOver(statusPipe[1], "/proc", "/proc", true);
-            if (sethostname("sysglint", 8) != 0)
+            constexpr std::string_view trialName = "sysglint";
+            if (sethostname(trialName.data(), trialName.size()) != 0)
                 childFails(statusPipe[1], "sethostname");
             _exit(0);
         }
