@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,12 @@ std::vector<std::string> checkShape(const Edition &edition, const Scene &scene, 
     return values;
 }
 
+// Runs both editions over scene, checking each report's shape; their values.
+std::pair<std::vector<std::string>, std::vector<std::string>> bothEditions(const Scene &scene,
+                                                                           const std::string &what) {
+    return {checkShape(kFull, scene, what), checkShape(kCompact, scene, what)};
+}
+
 // The name between the quotes of the first PRETTY_NAME line, where that line
 // is plainly quoted, as nearly every real file has it; empty otherwise.
 std::string plainlyQuotedName(const std::string &osRelease) {
@@ -137,8 +144,7 @@ TEST_P(OsReleaseFile, GivesAWellFormedReport) {
     const auto &path = GetParam().path;
     Scene scene;
     scene.osRelease = sandbox::file(sandbox::readFile(path));
-    const auto full = checkShape(kFull, scene, path);
-    const auto compact = checkShape(kCompact, scene, path);
+    const auto [full, compact] = bothEditions(scene, path);
     const auto name = plainlyQuotedName(sandbox::readFile(path));
     if (name.empty() || full.empty() || compact.empty())
         return;
@@ -166,8 +172,7 @@ TEST_P(CpuInfoFile, GivesAWellFormedReport) {
     const std::string content = sandbox::readFile(path);
     Scene scene;
     scene.cpuInfo = sandbox::file(content);
-    const auto full = checkShape(kFull, scene, path);
-    const auto compact = checkShape(kCompact, scene, path);
+    const auto [full, compact] = bothEditions(scene, path);
     if (full.empty() || compact.empty())
         return;
     const std::string count = " (" + std::to_string(modelLines(content)) + " cores)";
@@ -190,8 +195,7 @@ TEST_P(UptimeFile, GivesAWellFormedReport) {
     const auto &path = GetParam().path;
     Scene scene;
     scene.uptime = sandbox::file(sandbox::readFile(path));
-    const auto full = checkShape(kFull, scene, path);
-    const auto compact = checkShape(kCompact, scene, path);
+    const auto [full, compact] = bothEditions(scene, path);
     if (!full.empty())
         EXPECT_NE(full[6], "unknown") << path;
     if (!compact.empty())
