@@ -44,16 +44,22 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in"
     "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" @ONLY)
 configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/changelog"
     "${SYSGLINT_PACKAGE_DOC_DIR}/changelog" COPYONLY)
-set(changelog "${SYSGLINT_PACKAGE_DOC_DIR}/changelog")
-if(SYSGLINT_GZIP)
-    add_custom_command(OUTPUT "${changelog}.gz"
-        COMMAND "${SYSGLINT_GZIP}" -9nkf "${changelog}"
-        DEPENDS "${changelog}"
-        VERBATIM)
-    add_custom_target(sysglint_package_doc ALL DEPENDS "${changelog}.gz")
-    set(changelog "${changelog}.gz")
-endif()
-install(FILES "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" "${changelog}"
+# The README goes along, for the user who has the package and not the source.
+configure_file("${PROJECT_SOURCE_DIR}/README.md" "${SYSGLINT_PACKAGE_DOC_DIR}/README.md" COPYONLY)
+set(package_docs "")
+foreach(document changelog README.md)
+    set(path "${SYSGLINT_PACKAGE_DOC_DIR}/${document}")
+    if(SYSGLINT_GZIP)
+        add_custom_command(OUTPUT "${path}.gz"
+            COMMAND "${SYSGLINT_GZIP}" -9nkf "${path}"
+            DEPENDS "${path}"
+            VERBATIM)
+        set(path "${path}.gz")
+    endif()
+    list(APPEND package_docs "${path}")
+endforeach()
+add_custom_target(sysglint_package_doc ALL DEPENDS ${package_docs})
+install(FILES "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" ${package_docs}
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}"
     COMPONENT package_doc EXCLUDE_FROM_ALL)
 
@@ -124,6 +130,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps works out the C (and C++) library versions the programs need.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Time stamps from SOURCE_DATE_EPOCH, by default the last commit's time.
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackageEpoch.cmake")
+set(CPACK_SYSGLINT_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/" "/out/")

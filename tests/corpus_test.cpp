@@ -1,12 +1,16 @@
 // Both programs over real /etc/os-release and /proc/cpuinfo files captured from
 // many systems: whatever the file holds, the run is clean, the report has its
-// shape and every fixed text stands in its place.
+// shape and every fixed text stands in its place. Each file is a test of its
+// own, so that CTest spreads them over its jobs.
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,12 +24,46 @@ using sandbox::Scene;
 
 const std::string kCorpus = SYSGLINT_CORPUS_DIR;
 
-#define CORPUS_REQUIRED(kind)                                                           \
-    do {                                                                                \
-        SANDBOX_REQUIRED();                                                             \
-        if (!std::filesystem::is_directory(kCorpus + "/" kind))                        \
-            GTEST_SKIP() << "no corpus at " << kCorpus << "/" kind << "; skipping it";  \
-    } while (0)
+const std::string kKinds[] = {"os-release", "cpuinfo", "uptime"};
+
+struct CorpusFile {
+    std::string path;
+};
+void PrintTo(const CorpusFile &file, std::ostream *out) { *out << std::filesystem::path(file.path).filename().string(); }
+
+// The files of one kind, in name order; none where the corpus is absent.
+std::vector<CorpusFile> corpusFiles(const std::string &kind) {
+    const std::string directory = kCorpus + "/" + kind;
+    std::vector<CorpusFile> files;
+    if (std::filesystem::is_directory(directory))
+        for (auto &path : sandbox::filesIn(directory))
+            files.push_back({std::move(path)});
+    return files;
+}
+
+// A test name from a file name: its letters and digits, other bytes as '_',
+// with a number added where two files would give the same name.
+std::string testName(const ::testing::TestParamInfo<CorpusFile> &info) {
+    static std::set<std::string> taken;
+    std::string name = std::filesystem::path(info.param.path).filename().string();
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    if (!taken.insert(name).second)
+        name += "_" + std::to_string(info.index);
+    taken.insert(name);
+    return name;
+}
+
+// Without the corpus its tests are not made at all; this says so.
+TEST(Corpus, IsThere) {
+    for (const auto &kind : kKinds) {
+        const std::string directory = kCorpus + "/" + kind;
+        if (!std::filesystem::is_directory(directory))
+            GTEST_SKIP() << "no corpus at " << directory << "; skipping it";
+        EXPECT_FALSE(sandbox::filesIn(directory).empty()) << directory << " holds no files";
+    }
+}
 
 // Splits a report into its lines, without their line feeds; the last element
 // is what follows the last line feed.
@@ -79,6 +117,12 @@ std::vector<std::string> checkShape(const Edition &edition, const Scene &scene, 
     return values;
 }
 
+// Runs both editions over scene, checking each report's shape; their values.
+std::pair<std::vector<std::string>, std::vector<std::string>> bothEditions(const Scene &scene,
+                                                                           const std::string &what) {
+    return {checkShape(kFull, scene, what), checkShape(kCompact, scene, what)};
+}
+
 // The name between the quotes of the first PRETTY_NAME line, where that line
 // is plainly quoted, as nearly every real file has it; empty otherwise.
 std::string plainlyQuotedName(const std::string &osRelease) {
@@ -92,22 +136,23 @@ std::string plainlyQuotedName(const std::string &osRelease) {
     return {};
 }
 
-TEST(Corpus, EveryOsReleaseGivesAWellFormedReport) {
-    CORPUS_REQUIRED("os-release");
-    const auto files = sandbox::filesIn(kCorpus + "/os-release");
-    ASSERT_FALSE(files.empty());
-    for (const auto &path : files) {
-        Scene scene;
-        scene.osRelease = sandbox::file(sandbox::readFile(path));
-        const auto full = checkShape(kFull, scene, path);
-        const auto compact = checkShape(kCompact, scene, path);
-        const auto name = plainlyQuotedName(sandbox::readFile(path));
-        if (name.empty() || full.empty() || compact.empty())
-            continue;
-        EXPECT_EQ(full[2], name) << path;
-        EXPECT_EQ(compact[2], name) << path;
-    }
+class OsReleaseFile : public ::testing::TestWithParam<CorpusFile> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OsReleaseFile);
+
+TEST_P(OsReleaseFile, GivesAWellFormedReport) {
+    SANDBOX_REQUIRED();
+    const auto &path = GetParam().path;
+    Scene scene;
+    scene.osRelease = sandbox::file(sandbox::readFile(path));
+    const auto [full, compact] = bothEditions(scene, path);
+    const auto name = plainlyQuotedName(sandbox::readFile(path));
+    if (name.empty() || full.empty() || compact.empty())
+        return;
+    EXPECT_EQ(full[2], name) << path;
+    EXPECT_EQ(compact[2], name) << path;
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, OsReleaseFile, ::testing::ValuesIn(corpusFiles("os-release")), testName);
 
 // How many lines begin with "model name", counted without the programs' rules.
 int modelLines(const std::string &cpuInfo) {
@@ -118,41 +163,45 @@ int modelLines(const std::string &cpuInfo) {
     return count;
 }
 
-TEST(Corpus, EveryCpuInfoGivesAWellFormedReport) {
-    CORPUS_REQUIRED("cpuinfo");
-    const auto files = sandbox::filesIn(kCorpus + "/cpuinfo");
-    ASSERT_FALSE(files.empty());
-    for (const auto &path : files) {
-        const std::string content = sandbox::readFile(path);
-        Scene scene;
-        scene.cpuInfo = sandbox::file(content);
-        const auto full = checkShape(kFull, scene, path);
-        const auto compact = checkShape(kCompact, scene, path);
-        if (full.empty() || compact.empty())
-            continue;
-        const std::string count = " (" + std::to_string(modelLines(content)) + " cores)";
-        if (full[4] != "unknown CPU")
-            EXPECT_TRUE(full[4].ends_with(count)) << path << ": " << full[4];
-        if (compact[4] != "unknown")
-            EXPECT_TRUE(compact[4].ends_with(count)) << path << ": " << compact[4];
-        // Real models are short, so both editions name the same one.
-        if (full[4] != "unknown CPU" && full[4].size() < 200)
-            EXPECT_EQ(full[4], compact[4]) << path;
-    }
+class CpuInfoFile : public ::testing::TestWithParam<CorpusFile> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CpuInfoFile);
+
+TEST_P(CpuInfoFile, GivesAWellFormedReport) {
+    SANDBOX_REQUIRED();
+    const auto &path = GetParam().path;
+    const std::string content = sandbox::readFile(path);
+    Scene scene;
+    scene.cpuInfo = sandbox::file(content);
+    const auto [full, compact] = bothEditions(scene, path);
+    if (full.empty() || compact.empty())
+        return;
+    const std::string count = " (" + std::to_string(modelLines(content)) + " cores)";
+    if (full[4] != "unknown CPU")
+        EXPECT_TRUE(full[4].ends_with(count)) << path << ": " << full[4];
+    if (compact[4] != "unknown")
+        EXPECT_TRUE(compact[4].ends_with(count)) << path << ": " << compact[4];
+    // Real models are short, so both editions name the same one.
+    if (full[4] != "unknown CPU" && full[4].size() < 200)
+        EXPECT_EQ(full[4], compact[4]) << path;
 }
 
-TEST(Corpus, EveryUptimeGivesAWellFormedReport) {
-    CORPUS_REQUIRED("uptime");
-    for (const auto &path : sandbox::filesIn(kCorpus + "/uptime")) {
-        Scene scene;
-        scene.uptime = sandbox::file(sandbox::readFile(path));
-        const auto full = checkShape(kFull, scene, path);
-        const auto compact = checkShape(kCompact, scene, path);
-        if (!full.empty())
-            EXPECT_NE(full[6], "unknown") << path;
-        if (!compact.empty())
-            EXPECT_NE(compact[6], "unknown") << path;
-    }
+INSTANTIATE_TEST_SUITE_P(Corpus, CpuInfoFile, ::testing::ValuesIn(corpusFiles("cpuinfo")), testName);
+
+class UptimeFile : public ::testing::TestWithParam<CorpusFile> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UptimeFile);
+
+TEST_P(UptimeFile, GivesAWellFormedReport) {
+    SANDBOX_REQUIRED();
+    const auto &path = GetParam().path;
+    Scene scene;
+    scene.uptime = sandbox::file(sandbox::readFile(path));
+    const auto [full, compact] = bothEditions(scene, path);
+    if (!full.empty())
+        EXPECT_NE(full[6], "unknown") << path;
+    if (!compact.empty())
+        EXPECT_NE(compact[6], "unknown") << path;
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, UptimeFile, ::testing::ValuesIn(corpusFiles("uptime")), testName);
 
 }  // namespace

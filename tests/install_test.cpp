@@ -180,7 +180,7 @@ std::vector<Way> ways() {
         {"CMakeInstallToOpt", "opt/sysglint", {}, true, nullptr, cmakeInstall("/opt/sysglint"), destdir},
         {"DebianPackage",
          "usr",
-         {doc + "copyright", doc + "changelog.gz"},
+         {doc + "copyright", doc + "changelog.gz", doc + "README.md.gz"},
          false,
          debPath,
          [](const fs::path &root) {

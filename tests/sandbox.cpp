@@ -75,6 +75,48 @@ void bindOver(int statusPipe, const std::string &source, const std::string &targ
         childFails(statusPipe, ("bind " + source + " over " + target).c_str());
 }
 
+// Without root the sandbox makes a user namespace first, in which the caller
+// holds the capabilities the mount and UTS namespaces need. An unprivileged
+// process may map only its own ids, so the case's uid and gid are the caller's
+// uid and gid, and group changes are denied, as the kernel requires before it
+// takes a gid_map. The program runs as a user other than root there, so its
+// exec drops those capabilities: a file that its mode makes unreadable stays
+// unreadable to it.
+bool needsUserNamespace() { return geteuid() != 0; }
+
+bool writeProcFile(const char *path, const std::string &text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int savedErrno = errno;
+    close(fd);
+    errno = savedErrno;
+    return written;
+}
+
+void enterUserNamespace(int statusPipe, uid_t uid, gid_t gid) {
+    const uid_t outerUid = geteuid();
+    const gid_t outerGid = getegid();
+    if (unshare(CLONE_NEWUSER) != 0)
+        childFails(statusPipe, "unshare(CLONE_NEWUSER)");
+    if (!writeProcFile("/proc/self/setgroups", "deny"))
+        childFails(statusPipe, "deny setgroups");
+    if (!writeProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(outerUid) + " 1\n"))
+        childFails(statusPipe, "write uid_map");
+    if (!writeProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(outerGid) + " 1\n"))
+        childFails(statusPipe, "write gid_map");
+}
+
+// Drops to the case's account; in a user namespace of our own the process
+// already is that account, and holds no other ids it could change to.
+void becomeCaseUser(int statusPipe, uid_t uid, gid_t gid, bool inOwnUserNamespace) {
+    if (inOwnUserNamespace)
+        return;
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+        childFails(statusPipe, "change user");
+}
+
 std::string fakeSysLibrary() { return FAKESYS_LIBRARY; }
 
 // The descriptor the program finds the report pipe at (Scene::reportPipe).
@@ -167,18 +209,54 @@ bool skipIsFailure() {
     return setting != nullptr && *setting != '\0' && std::string_view(setting) != "0";
 }
 
+void noteSkipped(const std::string &reason) {
+    // One write with O_APPEND, so that tests run in parallel add whole lines.
+    const int fd = open(SYSGLINT_SKIP_LOG, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const std::string line = reason + "\n";
+    [[maybe_unused]] auto written = write(fd, line.data(), line.size());
+    close(fd);
+}
+
 bool available(std::string *whyNot) {
+    // One trial run of every step that needs a privilege, in a child, which
+    // reports the step that failed.
     static const std::string reason = [] {
-        if (geteuid() != 0)
-            return std::string("the end-to-end tests need root for mount and UTS namespaces");
+        int statusPipe[2];
+        if (pipe2(statusPipe, O_CLOEXEC) != 0)
+            return std::string("cannot make a pipe to try the namespaces");
         const pid_t child = fork();
-        if (child == 0)
-            _exit(unshare(CLONE_NEWNS | CLONE_NEWUTS) == 0 ? 0 : 1);
+        if (child == 0) {
+            close(statusPipe[0]);
+            if (needsUserNamespace())
+                enterUserNamespace(statusPipe[1], kUser1, kUser1);
+            if (unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0)
+                childFails(statusPipe[1], "unshare");
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                childFails(statusPipe[1], "make / private");
+            bindOver(statusPipe[1], "/proc", "/proc", true);
+            constexpr std::string_view trialName = "sysglint";
+            if (sethostname(trialName.data(), trialName.size()) != 0)
+                childFails(statusPipe[1], "sethostname");
+            _exit(0);
+        }
+        close(statusPipe[1]);
+        std::string failure;
+        char buffer[512];
+        for (ssize_t got; (got = read(statusPipe[0], buffer, sizeof buffer)) > 0;)
+            failure.append(buffer, static_cast<std::size_t>(got));
+        close(statusPipe[0]);
         int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0)
-            return std::string("this machine does not allow mount and UTS namespaces");
-        return std::string();
+        const bool ran = child > 0 && waitpid(child, &status, 0) == child;
+        if (ran && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return std::string();
+        if (failure.empty())
+            failure = "the trial did not run";
+        if (needsUserNamespace())
+            return "not root, and this kernel does not let an unprivileged user make the user, mount and UTS "
+                   "namespaces (" + failure + "). Run the tests as root, or allow unprivileged user namespaces";
+        return "this machine does not allow mount and UTS namespaces (" + failure + ")";
     }();
     if (whyNot != nullptr)
         *whyNot = reason;
@@ -308,9 +386,12 @@ Outcome run(const std::string &binary, const Scene &scene) {
         return outcome;
     }
 
+    const bool ownUserNamespace = needsUserNamespace();
     const pid_t child = fork();
     if (child == 0) {
         const int status = statusPipe[1];
+        if (ownUserNamespace)
+            enterUserNamespace(status, scene.uid, scene.gid);
         if (unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0)
             childFails(status, "unshare");
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
@@ -346,8 +427,7 @@ Outcome run(const std::string &binary, const Scene &scene) {
             close(1);
         if (gcov)
             umask(0);
-        if (setgroups(0, nullptr) != 0 || setgid(scene.gid) != 0 || setuid(scene.uid) != 0)
-            childFails(status, "change user");
+        becomeCaseUser(status, scene.uid, scene.gid, ownUserNamespace);
         for (const auto &[resource, value] : scene.limits) {
             const rlimit limit{value, value};
             if (setrlimit(resource, &limit) != 0)

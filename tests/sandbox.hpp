@@ -1,5 +1,6 @@
 // Runs a built program in a private mount and UTS namespace in which the fixed
-// paths it reads hold a case's fixtures, and returns what it wrote.
+// paths it reads hold a case's fixtures, and returns what it wrote. Without
+// root, those namespaces belong to a user namespace of the sandbox's own.
 #pragma once
 
 #include <sys/resource.h>
@@ -87,25 +88,32 @@ struct Outcome {
 // indirect or possible leaks then make the run unclean.
 bool underValgrind();
 
-// Whether this process can make the namespaces; why not, if it cannot.
+// Whether this process can make the namespaces, as root or through a user
+// namespace; why not, if it cannot.
 bool available(std::string *whyNot);
 
 // Runs the program at binary in a sandbox made from scene.
 Outcome run(const std::string &binary, const Scene &scene);
 
 // Marks the test skipped when no sandbox can be made, or failed where the
-// environment says skipping is not allowed (as in CI).
+// environment says skipping is not allowed (as in CI). A skip is also noted
+// for the summary line that CTest prints after the run.
 #define SANDBOX_REQUIRED()                                                     \
     do {                                                                       \
         std::string whyNot_;                                                   \
         if (!::sandbox::available(&whyNot_)) {                                 \
             if (::sandbox::skipIsFailure())                                    \
                 FAIL() << "no sandbox: " << whyNot_;                           \
+            ::sandbox::noteSkipped(whyNot_);                                   \
             GTEST_SKIP() << "no sandbox: " << whyNot_;                         \
         }                                                                      \
     } while (0)
 
 bool skipIsFailure();
+
+// Adds a line with the reason to the build tree's log of skipped end-to-end
+// tests (tests/skip_summary.cmake counts them when CTest is done).
+void noteSkipped(const std::string &reason);
 
 // Stands in an expected report for a process count, which no fixture fixes:
 // it matches any decimal count without leading zeros.
