@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddOutput, ::testing::ValuesIn(std::vector<Outpu
 // What the programs read hardly matters, so the test needs no sandbox.
 TEST(BrokenPipe, EachEditionDiesOfSigpipeQuietly) {
     for (const char *program : {SYSGLINT_FULL_BINARY, SYSGLINT_COMPACT_BINARY}) {
+        if (*program == '\0')
+            continue;  // not built: a musl build has no full edition
         SCOPED_TRACE(program);
         int out[2];
         int err[2];

@@ -3,7 +3,7 @@
 # PACKAGE_DIR. Without SOURCE_DATE_EPOCH they take the last
 # commit's time; where git gives none, the Debian changelog's date, which the
 # tarball's entries must then show.
-foreach(variable SOURCE_DIR PACKAGE_DIR SCRATCH_DIR GENERATOR BUILD_TYPE C_COMPILER CXX_COMPILER CPACK_COMMAND)
+foreach(variable SOURCE_DIR PACKAGE_DIR SCRATCH_DIR GENERATOR PACKAGE_COUNT BUILD_TYPE C_COMPILER CXX_COMPILER CPACK_COMMAND)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "${variable} is not set")
     endif()
@@ -26,14 +26,17 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${SCRATCH_DIR}/build"
     -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DBUILD_TESTING=OFF
     -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}")
+    "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
+    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}" "-DSYSGLINT_MUSL=${MUSL}" "-DSYSGLINT_DEBIAN_PACKAGE=${DEBIAN_PACKAGE}")
 run("${CMAKE_COMMAND}" --build "${SCRATCH_DIR}/build" --parallel 2)
 run("${CPACK_COMMAND}" --config "${SCRATCH_DIR}/build/CPackConfig.cmake")
 
+# One package for each generator of this build: a .deb and a tarball, or
+# where no Debian package is made the tarball alone.
 file(GLOB packages RELATIVE "${PACKAGE_DIR}" "${PACKAGE_DIR}/*.deb" "${PACKAGE_DIR}/*.tar.gz")
 list(LENGTH packages count)
-if(NOT count EQUAL 2)
-    message(FATAL_ERROR "expected a .deb and a .tar.gz in ${PACKAGE_DIR}, found: ${packages}")
+if(NOT count EQUAL PACKAGE_COUNT)
+    message(FATAL_ERROR "expected ${PACKAGE_COUNT} packages in ${PACKAGE_DIR}, found: ${packages}")
 endif()
 set(failed FALSE)
 foreach(package IN LISTS packages)

@@ -154,6 +154,8 @@ TEST_P(ResourceLimitSweep, EachEditionWritesItsWholeReportOrNothing) {
     const rlim_t floor = trivialFloor(sweep.resource, scene);
     ASSERT_GT(floor, 0U) << "the trivial program does not start even with " << kSweepSpan << " bytes";
     for (const Edition &edition : {fullEdition(), compactEdition()}) {
+        if (edition.binary.empty())
+            continue;  // not built: a musl build has no full edition
         SCOPED_TRACE(edition.name + " edition");
         const Outcome unlimited = sandbox::run(edition.binary, scene);
         ASSERT_TRUE(sandbox::cleanExit(unlimited));
@@ -223,11 +225,13 @@ TEST(ResourceLimit, SmallStackGivesTheNormalReport) {
     Scene scene = demandingScene();
     scene.limits = {{RLIMIT_STACK, 32 * 1024}};
     ASSERT_TRUE(scene.env.empty());
-    const Outcome full = sandbox::run(SYSGLINT_FULL_BINARY, scene);
-    EXPECT_TRUE(sandbox::cleanExit(full));
-    reports::FullValues fullValues;
-    fullValues.cpu = "Example CPU (400 cores)";
-    EXPECT_TRUE(sandbox::sameReport(reports::full(fullValues), full.out));
+    if (const std::string program = SYSGLINT_FULL_BINARY; !program.empty()) {
+        const Outcome full = sandbox::run(program, scene);
+        EXPECT_TRUE(sandbox::cleanExit(full));
+        reports::FullValues fullValues;
+        fullValues.cpu = "Example CPU (400 cores)";
+        EXPECT_TRUE(sandbox::sameReport(reports::full(fullValues), full.out));
+    }
     const Outcome compact = sandbox::run(SYSGLINT_COMPACT_BINARY, scene);
     EXPECT_TRUE(sandbox::cleanExit(compact));
     reports::CompactValues compactValues;
