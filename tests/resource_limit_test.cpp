@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -38,6 +39,21 @@ bool loaderCouldNotStart(const Outcome &outcome) {
     return outcome.exitCode == 127 && outcome.out.empty() &&
            (outcome.err.find("error while loading shared libraries") != std::string::npos ||
             outcome.err.find("cannot allocate TLS data structures for initial thread") != std::string::npos);
+}
+
+// Whether a run that died of SIGSEGV without a word died in the kernel's exec:
+// past its point of no return, a program image (its static data, say) that the
+// limit leaves no room for ends the process with SIGSEGV before the dynamic
+// loader runs. The same run with the loader asked to report each library it
+// loads then still writes nothing; a crash of the program would follow those
+// lines.
+bool kernelCouldNotMap(const std::string &binary, const Scene &scene, const Outcome &outcome) {
+    if (outcome.signal != SIGSEGV || !outcome.out.empty() || !outcome.err.empty())
+        return false;
+    Scene traced = scene;
+    traced.env["LD_DEBUG"] = "libs";
+    const Outcome again = sandbox::run(binary, traced);
+    return again.signal == SIGSEGV && again.out.empty() && again.err.empty();
 }
 
 bool started(const Outcome &outcome) {
@@ -179,9 +195,10 @@ TEST_P(ResourceLimitSweep, EachEditionWritesItsWholeReportOrNothing) {
             }
             const Outcome outcome = sandbox::run(edition.binary, limited);
             const std::string where = sweep.name + " of " + std::to_string(limit / 1024) + " KiB: ";
-            if (loaderCouldNotStart(outcome)) {
+            if (loaderCouldNotStart(outcome) || kernelCouldNotMap(edition.binary, limited, outcome)) {
                 // A larger program needs more room to be mapped than the
-                // trivial one: the loader's own message, below where it runs.
+                // trivial one: the loader's own message, or the kernel's
+                // SIGSEGV, below where it runs.
                 ASSERT_EQ(firstRun, 0U) << where << "the loader failed above a limit the program ran at ("
                                         << firstRun / 1024 << " KiB): " << described(outcome);
                 ++loaderSteps;
