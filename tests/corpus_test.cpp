@@ -117,10 +117,14 @@ std::vector<std::string> checkShape(const Edition &edition, const Scene &scene, 
     return values;
 }
 
-// Runs both editions over scene, checking each report's shape; their values.
+// Runs both editions over scene, checking each report's shape; their values,
+// none for an edition that was not built (a musl build has no full edition).
 std::pair<std::vector<std::string>, std::vector<std::string>> bothEditions(const Scene &scene,
                                                                            const std::string &what) {
-    return {checkShape(kFull, scene, what), checkShape(kCompact, scene, what)};
+    std::vector<std::string> full;
+    if (!kFull.program.empty())
+        full = checkShape(kFull, scene, what);
+    return {full, checkShape(kCompact, scene, what)};
 }
 
 // The name between the quotes of the first PRETTY_NAME line, where that line
@@ -142,14 +146,17 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OsReleaseFile);
 TEST_P(OsReleaseFile, GivesAWellFormedReport) {
     SANDBOX_REQUIRED();
     const auto &path = GetParam().path;
+    const std::string content = sandbox::readFile(path);
     Scene scene;
-    scene.osRelease = sandbox::file(sandbox::readFile(path));
+    scene.osRelease = sandbox::file(content);
     const auto [full, compact] = bothEditions(scene, path);
-    const auto name = plainlyQuotedName(sandbox::readFile(path));
-    if (name.empty() || full.empty() || compact.empty())
+    const auto name = plainlyQuotedName(content);
+    if (name.empty())
         return;
-    EXPECT_EQ(full[2], name) << path;
-    EXPECT_EQ(compact[2], name) << path;
+    if (!full.empty())
+        EXPECT_EQ(full[2], name) << path;
+    if (!compact.empty())
+        EXPECT_EQ(compact[2], name) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, OsReleaseFile, ::testing::ValuesIn(corpusFiles("os-release")), testName);
@@ -173,15 +180,13 @@ TEST_P(CpuInfoFile, GivesAWellFormedReport) {
     Scene scene;
     scene.cpuInfo = sandbox::file(content);
     const auto [full, compact] = bothEditions(scene, path);
-    if (full.empty() || compact.empty())
-        return;
     const std::string count = " (" + std::to_string(modelLines(content)) + " cores)";
-    if (full[4] != "unknown CPU")
+    if (!full.empty() && full[4] != "unknown CPU")
         EXPECT_TRUE(full[4].ends_with(count)) << path << ": " << full[4];
-    if (compact[4] != "unknown")
+    if (!compact.empty() && compact[4] != "unknown")
         EXPECT_TRUE(compact[4].ends_with(count)) << path << ": " << compact[4];
     // Real models are short, so both editions name the same one.
-    if (full[4] != "unknown CPU" && full[4].size() < 200)
+    if (!full.empty() && !compact.empty() && full[4] != "unknown CPU" && full[4].size() < 200)
         EXPECT_EQ(full[4], compact[4]) << path;
 }
 

@@ -3,10 +3,7 @@
 // what lands is the report, byte for byte. A pipe whose reader has gone is the
 // one exception: there the programs die of SIGPIPE, as cat does.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -64,37 +61,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddOutput, ::testing::ValuesIn(std::vector<Outpu
 }), [](const auto &info) { return info.param.name; });
 
 // Pipelines count on it: a writer whose reader has gone ends there, quietly.
-// What the programs read hardly matters, so the test needs no sandbox.
 TEST(BrokenPipe, EachEditionDiesOfSigpipeQuietly) {
-    for (const char *program : {SYSGLINT_FULL_BINARY, SYSGLINT_COMPACT_BINARY}) {
-        if (*program == '\0')
+    SANDBOX_REQUIRED();
+    sandbox::Scene scene;
+    scene.output = Output::BrokenPipe;
+    for (const std::string program : {SYSGLINT_FULL_BINARY, SYSGLINT_COMPACT_BINARY}) {
+        if (program.empty())
             continue;  // not built: a musl build has no full edition
         SCOPED_TRACE(program);
-        int out[2];
-        int err[2];
-        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-        ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-        close(out[0]);  // the reader has gone before the first write
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            signal(SIGPIPE, SIG_DFL);
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            execl(program, program, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        close(err[1]);
-        std::string errors;
-        char buffer[4096];
-        for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) > 0;)
-            errors.append(buffer, static_cast<std::size_t>(got));
-        close(err[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
-        EXPECT_EQ(errors, "");
+        const auto outcome = sandbox::run(program, scene);
+        EXPECT_EQ(outcome.setupError, "");
+        EXPECT_EQ(outcome.signal, SIGPIPE) << "exit status " << outcome.exitCode;
+        EXPECT_EQ(outcome.err, "");
     }
 }
 

@@ -368,8 +368,12 @@ Outcome run(const std::string &binary, const Scene &scene) {
     int reportPipe[2] = {-1, -1};
     bool made = pipe2(errPipe, O_CLOEXEC) == 0 && pipe2(statusPipe, O_CLOEXEC) == 0 &&
                 (!scene.reportPipe || pipe2(reportPipe, O_CLOEXEC) == 0);
-    if (made && output == Scene::Output::Pipe)
+    if (made && (output == Scene::Output::Pipe || output == Scene::Output::BrokenPipe))
         made = pipe2(outPipe, O_CLOEXEC) == 0;
+    if (made && output == Scene::Output::BrokenPipe) {
+        close(outPipe[0]);
+        outPipe[0] = -1;
+    }
     if (made && output == Scene::Output::Terminal) {
         // outPipe[0] is the master side, outPipe[1] the slave the program writes
         // to, raw so that the bytes arrive as they were written.
@@ -410,6 +414,8 @@ Outcome run(const std::string &binary, const Scene &scene) {
         if (sethostname(scene.hostname.data(), scene.hostname.size()) != 0)
             childFails(status, "sethostname");
 
+        // As a shell starts its commands, whatever the test runner ignores.
+        signal(SIGPIPE, SIG_DFL);
         const int input = open("/dev/null", O_RDONLY);
         int out = outPipe[1];
         if (output == Scene::Output::File)

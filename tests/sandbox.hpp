@@ -59,8 +59,9 @@ struct Scene {
     // Environment of the program; FAKESYS_* entries load the fault-injection
     // library, which reads them.
     std::map<std::string, std::string> env;
-    // Where standard output goes; what lands there is Outcome::out.
-    enum class Output { Pipe, File, Closed, DevFull, Terminal };
+    // Where standard output goes; what lands there is Outcome::out. A broken
+    // pipe is one whose read end is closed before the program starts.
+    enum class Output { Pipe, File, Closed, DevFull, Terminal, BrokenPipe };
     Output output = Output::Pipe;
     // More preload libraries (paths on this machine), loaded in this order.
     std::vector<std::string> preload;
