@@ -1,6 +1,6 @@
 # Runs the whole test suite of a coverage build, then prints line and branch
-# coverage of both programs (the coverage target: cmake --build --preset
-# coverage --target coverage).
+# coverage of both programs (the coverage target, which the coverage build
+# preset builds: cmake --workflow --preset coverage).
 #
 # The programs run as other users inside the sandbox, so their counts go to a
 # world-writable tree (GCOV_PREFIX, written with umask 0 by the sandbox) and
