@@ -345,6 +345,13 @@ std::size_t count(const std::string &text, const std::string &part) {
     return found;
 }
 
+// A new account's home, as useradd makes it from /etc/skel.
+void makeHome(const fs::path &home) {
+    fs::create_directories(home);
+    if (fs::is_directory("/etc/skel"))
+        fs::copy("/etc/skel", home, fs::copy_options::recursive);
+}
+
 // What shows where the shell could not run the program, in each shell's words.
 const std::vector<std::string> kErrors = {"not found", "Unknown command", "No such file", "denied", "sysglint.new"};
 
@@ -368,7 +375,7 @@ protected:
         ASSERT_FALSE(lines_.empty()) << readmePath() << " has no block of lines for ~/" << shell.rcFile;
 
         home_ = scratch_.path() / "home";
-        fs::copy("/etc/skel", home_, fs::copy_options::recursive);
+        makeHome(home_);
         const fs::path rc = home_ / shell.rcFile;
         fs::create_directories(rc.parent_path());
         std::ofstream(rc, std::ios::app) << lines_;
@@ -498,7 +505,7 @@ TEST_P(ShellStart, NonInteractiveShellsWriteNothingMore) {
 
     // The same home without the lines.
     const fs::path bareHome = scratch_.path() / "bare-home";
-    fs::copy("/etc/skel", bareHome, fs::copy_options::recursive);
+    makeHome(bareHome);
     for (const auto &use : uses) {
         std::map<std::string, std::string> outputs;
         for (const auto &home : {home_, bareHome}) {
