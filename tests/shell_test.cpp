@@ -139,7 +139,9 @@ std::vector<Route> routes() {
          }},
         // Extracted as dpkg would install it, and shown over /usr.
         {"DebianPackage", Where::Usr,
-         [](const fs::path &, const fs::path &root) { run({"dpkg", "-x", debPath(), root.string()}); }},
+         [](const fs::path &, const fs::path &root) {
+             run({"dpkg", "-x", debPath(), root.string()});
+         }},
         {"NotInstalled", Where::Nowhere, [](const fs::path &, const fs::path &) {}},
     };
 }
@@ -181,9 +183,10 @@ void enterPlaces(int statusFd, const Places &places) {
             childFails(statusFd, "overlay");
     }
     if (fs::is_directory("/usr/local"))
-        sandbox::bindOver(statusFd,
-                          (places.where == Where::UsrLocal ? places.systemRoot / "usr/local" : places.empty).string(),
-                          "/usr/local");
+        sandbox::bindOver(
+            statusFd, (places.where == Where::UsrLocal ? places.systemRoot / "usr/local" : places.empty).string(),
+            "/usr/local"
+        );
     if (places.where != Where::Usr)
         for (const std::string program : {"/usr/bin/sysglint", "/usr/bin/sysglint.new"})
             if (fs::exists(program))
@@ -204,16 +207,18 @@ std::vector<std::string> loginEnvironment(const fs::path &home, const std::strin
     const std::string name = account != nullptr ? account->pw_name : "nobody";
     const std::string path = getuid() == 0 ? "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
                                            : "/usr/local/bin:/usr/bin:/bin:/usr/games";
-    return {"HOME=" + home.string(), "USER=" + name, "LOGNAME=" + name, "SHELL=" + shellPath,
-            "PATH=" + path, "TERM=dumb", "LANG=C.UTF-8"};
+    std::vector<std::string> env{"HOME=" + home.string(), "USER=" + name, "LOGNAME=" + name};
+    env.insert(env.end(), {"SHELL=" + shellPath, "PATH=" + path, "TERM=dumb", "LANG=C.UTF-8"});
+    return env;
 }
 
-// Starts program with argv (whose first is the name it is started by) in the places, with the standard streams given, in home. With a
-// terminal, the child makes it its controlling terminal in a session of its
-// own. Returns the child, or an empty optional with the failed step in error.
-std::optional<pid_t> start(const Places &places, const fs::path &home, const std::string &program,
-                           std::vector<std::string> argv, std::vector<std::string> env, int in, int out, int err,
-                           bool terminal, std::string &error) {
+// Starts program with argv (whose first is the name it is started by) in the places, with the standard streams given,
+// in home. With a terminal, the child makes it its controlling terminal in a session of its own. Returns the child, or
+// an empty optional with the failed step in error.
+std::optional<pid_t> start(
+    const Places &places, const fs::path &home, const std::string &program, std::vector<std::string> argv,
+    std::vector<std::string> env, int in, int out, int err, bool terminal, std::string &error
+) {
     auto argvPointers = pointers(argv);
     auto envPointers = pointers(env);
     int status[2];
@@ -257,12 +262,13 @@ struct Screen {
     std::string beforeCommand;  // what the shell's start wrote: the report, or errors
     std::string command;        // what COMMAND wrote
     std::string all;
-    std::string error;          // the session did not run to its end
+    std::string error;  // the session did not run to its end
 };
 
-Screen session(const Places &places, const fs::path &home, const std::string &program,
-               const std::vector<std::string> &argv,
-               const std::vector<std::string> &env, const std::string &command) {
+Screen session(
+    const Places &places, const fs::path &home, const std::string &program, const std::vector<std::string> &argv,
+    const std::vector<std::string> &env, const std::string &command
+) {
     Screen screen;
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -403,8 +409,10 @@ protected:
             return "";
         std::string error;
         const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        const auto child = start(places_, home_, SYSGLINT_FULL_BINARY, {"sysglint.new"}, loginEnvironment(home_, shellPath_), in,
-                                 ends[1], ends[1], false, error);
+        const auto child = start(
+            places_, home_, SYSGLINT_FULL_BINARY, {"sysglint.new"}, loginEnvironment(home_, shellPath_), in, ends[1],
+            ends[1], false, error
+        );
         close(ends[1]);
         close(in);
         std::string report;
@@ -431,8 +439,8 @@ protected:
         }
         EXPECT_EQ(rest.find("welcome, "), std::string::npos) << when << ":\n" << sandbox::visible(screen.all);
         for (const auto &error : kErrors)
-            EXPECT_EQ(rest.find(error), std::string::npos)
-                << when << ": \"" << error << "\" on the screen:\n" << sandbox::visible(screen.all);
+            EXPECT_EQ(rest.find(error), std::string::npos) << when << ": \"" << error << "\" on the screen:\n"
+                                                           << sandbox::visible(screen.all);
     }
 
     std::string shellPath_;
@@ -447,8 +455,9 @@ protected:
 // manual page is found.
 TEST_P(ShellStart, ShowsTheReportAtLoginAndLater) {
     // As login starts it: "-bash" is a login shell.
-    const auto loginScreen = session(places_, home_, shellPath_, {"-" + shell().name},
-                                     loginEnvironment(home_, shellPath_), "env | grep ^PATH=");
+    const auto loginScreen = session(
+        places_, home_, shellPath_, {"-" + shell().name}, loginEnvironment(home_, shellPath_), "env | grep ^PATH="
+    );
     // Before Linux 5.11 only root may mount an overlay, which shows the package's /usr.
     if (loginScreen.error.starts_with("overlay:") && geteuid() != 0 && !sandbox::skipIsFailure())
         GTEST_SKIP() << "this kernel lets no unprivileged user mount an overlay (" << loginScreen.error
@@ -474,12 +483,14 @@ TEST_P(ShellStart, ShowsTheReportAtLoginAndLater) {
         return;
     if (!haveMan)
         GTEST_SKIP() << "man is not installed (apt-get install man-db): the manual page was not looked up";
-    std::map<Where, std::string> manDirs = {{Where::Home, (home_ / ".local/share/man/man1").string()},
-                                            {Where::UsrLocal, "/usr/local/share/man/man1"},
-                                            {Where::Usr, "/usr/share/man/man1"}};
+    std::map<Where, std::string> manDirs = {
+        {Where::Home, (home_ / ".local/share/man/man1").string()},
+        {Where::UsrLocal, "/usr/local/share/man/man1"},
+        {Where::Usr, "/usr/share/man/man1"}};
     const std::string page = manDirs[route().where] + "/sysglint.new.1" + kManSuffix;
     EXPECT_NE(laterScreen.command.find("\n" + page + "\n"), std::string::npos)
-        << "man -w should find " << page << "; the screen:\n" << sandbox::visible(laterScreen.all);
+        << "man -w should find " << page << "; the screen:\n"
+        << sandbox::visible(laterScreen.all);
 }
 
 // Shells that are not interactive, or whose output is no terminal, write
@@ -500,8 +511,12 @@ TEST_P(ShellStart, NonInteractiveShellsWriteNothingMore) {
     };
     // What sshd starts for scp or a remote command: bash then reads ~/.bashrc.
     if (name == "bash")
-        uses.push_back({"a command over ssh", {"-c", "echo ok"}, false, {"SSH_CLIENT=192.0.2.1 50000 22",
-                                                                         "SSH_CONNECTION=192.0.2.1 50000 192.0.2.2 22"}});
+        uses.push_back(
+            {"a command over ssh",
+             {"-c", "echo ok"},
+             false,
+             {"SSH_CLIENT=192.0.2.1 50000 22", "SSH_CONNECTION=192.0.2.1 50000 192.0.2.2 22"}}
+        );
 
     // The same home without the lines.
     const fs::path bareHome = scratch_.path() / "bare-home";
@@ -517,8 +532,8 @@ TEST_P(ShellStart, NonInteractiveShellsWriteNothingMore) {
             const fs::path errPath = scratch_.path() / "err";
             int pipeEnds[2] = {-1, -1};
             ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-            const int out = use.toFile ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                                       : pipeEnds[1];
+            const int out =
+                use.toFile ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : pipeEnds[1];
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
             std::string error;
@@ -549,9 +564,11 @@ TEST_P(ShellStart, NonInteractiveShellsWriteNothingMore) {
 
 const std::vector<Shell> kShells = {{"bash", ".bashrc"}, {"zsh", ".zshrc"}, {"fish", ".config/fish/config.fish"}};
 
-INSTANTIATE_TEST_SUITE_P(Shells, ShellStart, ::testing::Combine(::testing::ValuesIn(kShells), ::testing::ValuesIn(routes())),
-                         [](const ::testing::TestParamInfo<std::tuple<Shell, Route>> &info) {
-                             return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Shells, ShellStart, ::testing::Combine(::testing::ValuesIn(kShells), ::testing::ValuesIn(routes())),
+    [](const ::testing::TestParamInfo<std::tuple<Shell, Route>> &info) {
+        return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+    }
+);
 
 }  // namespace
