@@ -75,7 +75,9 @@ constexpr int kSecondsPerDay = 24 * kSecondsPerHour;
 constexpr double kUptimeAbove = -2147483649.0;
 constexpr double kUptimeBelow = 2147483648.0;
 
-using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+// The deleter's type is spelled out: decltype(&std::fclose) would carry the C
+// library's nonnull attribute, which a template argument drops with a warning.
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
 
 // Hands each line of the file at path, without its line feed, to onLine until
 // onLine returns false or the file ends. A last line without a line feed is a
@@ -96,8 +98,9 @@ void forEachLine(const char *path, OnLine onLine) {
     const std::unique_ptr<const int, decltype(closeFile)> closer(&fd, closeFile);
     // On the heap: on the stack the block would make the program need far
     // more stack than the password lookup does, and in static storage it would
-    // raise the memory the program needs before it can start at all.
-    const auto block = std::make_unique_for_overwrite<char[]>(kReadBlockSize);
+    // raise the memory the program needs before it can start at all. Left
+    // uninitialised, as make_unique_for_overwrite would (g++ 10 lacks it).
+    const std::unique_ptr<char[]> block(new char[kReadBlockSize]);
     char *const readBlock = block.get();
     std::size_t start = 0;  // the first byte not yet handed out
     std::size_t end = 0;    // the end of the bytes read so far

@@ -55,12 +55,16 @@ std::string testName(const ::testing::TestParamInfo<CorpusFile> &info) {
     return name;
 }
 
-// Without the corpus its tests are not made at all; this says so.
+// Without the corpus its tests are not made at all; this says so, and fails
+// where skips are not allowed.
 TEST(Corpus, IsThere) {
     for (const auto &kind : kKinds) {
         const std::string directory = kCorpus + "/" + kind;
-        if (!std::filesystem::is_directory(directory))
+        if (!std::filesystem::is_directory(directory)) {
+            if (sandbox::skipIsFailure())
+                FAIL() << "no corpus at " << directory;
             GTEST_SKIP() << "no corpus at " << directory << "; skipping it";
+        }
         EXPECT_FALSE(sandbox::filesIn(directory).empty()) << directory << " holds no files";
     }
 }

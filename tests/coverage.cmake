@@ -1,6 +1,6 @@
 # Runs the whole test suite of a coverage build, then prints line and branch
-# coverage of both programs (the coverage target: cmake --build --preset
-# coverage --target coverage).
+# coverage of both programs (the coverage target, which the coverage build
+# preset builds: cmake --workflow --preset coverage).
 #
 # The programs run as other users inside the sandbox, so their counts go to a
 # world-writable tree (GCOV_PREFIX, written with umask 0 by the sandbox) and
@@ -12,13 +12,16 @@ if(stale)
     file(REMOVE ${stale})
 endif()
 file(MAKE_DIRECTORY "${prefix}")
-file(CHMOD "${prefix}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-    GROUP_READ GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+execute_process(COMMAND chmod 0777 "${prefix}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot make ${prefix} writable for everyone")
+endif()
 
 # umask 0 for the test runner too: whoever writes first makes the directories.
 execute_process(
     COMMAND sh -c "umask 0 && exec \"$0\" \"$@\"" ${CMAKE_COMMAND} -E env GCOV_PREFIX=${prefix}
-        ${CTEST} --test-dir ${BINARY_DIR} -j8 --output-on-failure
+        ${CTEST} -j8 --output-on-failure
+    WORKING_DIRECTORY ${BINARY_DIR}
     RESULT_VARIABLE tests_status)
 file(COPY "${prefix}${BINARY_DIR}/" DESTINATION "${BINARY_DIR}")
 

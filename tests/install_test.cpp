@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,14 @@ const std::string kVersion = SYSGLINT_VERSION;
 const std::string kManSuffix = SYSGLINT_MAN_SUFFIX;  // ".gz", or empty without gzip
 const std::string kDescriptionSummary = SYSGLINT_DESCRIPTION_SUMMARY;
 const std::string kArchitecture = SYSGLINT_DEBIAN_ARCHITECTURE;  // the package's, as configured
+
+// Run against programs installed elsewhere (SYSGLINT_TEST_PROGRAMS_DIR), the
+// suite has no build of its own to install or package: every test here skips.
+#define BUILD_TREE_REQUIRED()                                                  \
+    do {                                                                       \
+        if (std::string_view(BUILD_TREE_SKIP) != "")                           \
+            GTEST_SKIP() << BUILD_TREE_SKIP;                                   \
+    } while (0)
 
 // --- Helpers -----------------------------------------------------------------
 
@@ -129,6 +138,7 @@ std::vector<Way> ways() {
 class Installed : public ::testing::TestWithParam<Way> {
 protected:
     void SetUp() override {
+        BUILD_TREE_REQUIRED();
         if (GetParam().package)
             PACKAGE_REQUIRED(GetParam().package());
         const auto argv = GetParam().command(scratch_.path());
@@ -211,6 +221,11 @@ INSTANTIATE_TEST_SUITE_P(Ways, Installed, ::testing::ValuesIn(ways()), [](const 
 
 // --- The Debian package's own metadata and documents ------------------------
 
+class DebianPackage : public ::testing::Test {
+protected:
+    void SetUp() override { BUILD_TREE_REQUIRED(); }
+};
+
 // The control fields of the package, by name.
 std::map<std::string, std::string> controlFields() {
     const std::vector<std::string> argv{"dpkg-deb", "--field", debPath()};
@@ -234,7 +249,7 @@ std::map<std::string, std::string> controlFields() {
     return fields;
 }
 
-TEST(DebianPackage, ControlFieldsDescribeThisRelease) {
+TEST_F(DebianPackage, ControlFieldsDescribeThisRelease) {
     PACKAGE_REQUIRED(debPath());
     auto fields = controlFields();
     EXPECT_EQ(fields["Package"], "sysglint");
@@ -289,7 +304,7 @@ std::string elfArchitecture(const std::string &path) {
 
 // The label must name what the programs inside run on: a cross build's package
 // is not for the machine that built it.
-TEST(DebianPackage, ArchitectureIsThatOfItsPrograms) {
+TEST_F(DebianPackage, ArchitectureIsThatOfItsPrograms) {
     PACKAGE_REQUIRED(debPath());
     const ScratchDir root;
     const std::vector<std::string> argv{"dpkg", "-x", debPath(), root.path().string()};
@@ -302,7 +317,7 @@ TEST(DebianPackage, ArchitectureIsThatOfItsPrograms) {
     EXPECT_EQ(elfArchitecture(SYSGLINT_FULL_BINARY), label);
 }
 
-TEST(DebianPackage, FilesBelongToRoot) {
+TEST_F(DebianPackage, FilesBelongToRoot) {
     PACKAGE_REQUIRED(debPath());
     const std::vector<std::string> argv{"dpkg-deb", "--contents", debPath()};
     const auto result = runCommand(argv);
@@ -322,7 +337,7 @@ TEST(DebianPackage, FilesBelongToRoot) {
     EXPECT_GT(entries, 0);
 }
 
-TEST(DebianPackage, DocumentsNameThisVersionAndTheLicence) {
+TEST_F(DebianPackage, DocumentsNameThisVersionAndTheLicence) {
     PACKAGE_REQUIRED(debPath());
     const ScratchDir root;
     const std::vector<std::string> argv{"dpkg", "-x", debPath(), root.path().string()};

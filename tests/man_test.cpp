@@ -1,13 +1,16 @@
 // Both manual pages as groff (what man-db's man uses) and mandoc render them:
-// the same words in the same order, and each quotation closed on its line
-// around one phrase, so that no placeholder's quote wanders to the end of its
-// table row.
+// the same words in the same order, each quotation closed on its line around
+// one phrase, so that no placeholder's quote wanders to the end of its table
+// row, and no cross reference run into the word after it.
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,8 +101,24 @@ std::vector<std::string> bodyLines(std::string_view rendered) {
     return {lines.begin() + 1, lines.end() - 1};
 }
 
-// The words in order. groff sets the dash of the NAME line as an em dash,
-// mandoc as an en dash: the same word.
+// Whether a word is dashes alone, in any glyph. The dash of the NAME line is
+// one em dash in groff 1.22 and 1.23, two in groff 1.24, an en dash in mandoc.
+bool onlyDashes(std::string_view word) {
+    static constexpr std::string_view kDashes[] = {"-", "\u2010", "\u2012", "\u2013", "\u2014", "\u2015", "\u2212"};
+    if (word.empty())
+        return false;
+    while (!word.empty()) {
+        const auto *dash = std::find_if(std::begin(kDashes), std::end(kDashes),
+                                        [word](std::string_view glyph) { return word.starts_with(glyph); });
+        if (dash == std::end(kDashes))
+            return false;
+        word.remove_prefix(dash->size());
+    }
+    return true;
+}
+
+// The words in order, a word of dashes alone being the same word whatever its
+// glyphs.
 std::vector<std::string> wordsOf(const std::vector<std::string> &lines) {
     std::vector<std::string> words;
     for (const auto &line : lines) {
@@ -107,13 +126,22 @@ std::vector<std::string> wordsOf(const std::vector<std::string> &lines) {
         while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
             const auto end = line.find(' ', at);
             std::string word = line.substr(at, end - at);
-            if (word == "\u2014" || word == "\u2013")
-                word = "-";
-            words.push_back(word);
+            words.push_back(onlyDashes(word) ? "-" : word);
             at = end;
         }
     }
     return words;
+}
+
+// Every cross reference, such as "uname(2)", stands apart from the word after
+// it; returns the lines where one does not.
+std::string runTogetherReferences(const std::vector<std::string> &lines) {
+    static const std::regex joined(R"([A-Za-z0-9_]\([1-9]\)[A-Za-z0-9])");
+    std::string faults;
+    for (const auto &line : lines)
+        if (std::regex_search(line, joined))
+            faults += "a cross reference runs into the next word: " + line + "\n";
+    return faults;
 }
 
 // Every opening quote, single or double, has its closing quote later on the
@@ -176,7 +204,9 @@ TEST_P(ManPage, GroffAndMandocShowTheSameWords) {
                   << mandocWords.size() << ")\ngroff:  " << around(groffWords) << "\nmandoc: " << around(mandocWords);
 }
 
-TEST_P(ManPage, QuotationsCloseAroundOnePhrase) {
+// What each renderer sets must read right by itself too: a fault that both
+// make alike leaves their words the same.
+TEST_P(ManPage, QuotationsAndCrossReferencesReadRight) {
     TOOL_REQUIRED("groff", "groff-base");
     TOOL_REQUIRED("mandoc", "mandoc");
     using Renderer = Rendering (*)(const std::string &);
@@ -186,7 +216,7 @@ TEST_P(ManPage, QuotationsCloseAroundOnePhrase) {
         ASSERT_EQ(rendering.status, 0) << tool << ": " << rendering.errors;
         const auto lines = bodyLines(rendering.text);
         ASSERT_FALSE(lines.empty()) << tool;
-        const auto faults = quotationFaults(lines);
+        const auto faults = quotationFaults(lines) + runTogetherReferences(lines);
         EXPECT_TRUE(faults.empty()) << tool << ":\n" << faults;
     }
 }

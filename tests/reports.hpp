@@ -112,7 +112,7 @@ inline std::optional<std::vector<std::string>> compactValuesIn(std::string_view 
     return valuesBetween(report, compact({m, m, m, m, m, m, m}));
 }
 
-// Where the tests find their golden files and fixtures, and the shared corpus.
+// Where the tests find their golden files and fixtures.
 inline std::string sourcePath(std::string_view relative) {
     return std::string(SYSGLINT_TESTS_DIR) + "/" + std::string(relative);
 }

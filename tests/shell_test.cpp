@@ -28,6 +28,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -364,6 +365,9 @@ const std::vector<std::string> kErrors = {"not found", "Unknown command", "No su
 class ShellStart : public ::testing::TestWithParam<std::tuple<Shell, Route>> {
 protected:
     void SetUp() override {
+        // Against installed programs there is no build of this tree's to install.
+        if (std::string_view(BUILD_TREE_SKIP) != "")
+            GTEST_SKIP() << BUILD_TREE_SKIP;
         const auto &[shell, route] = GetParam();
         shellPath_ = onPath(shell.name);
         if (shellPath_.empty()) {
