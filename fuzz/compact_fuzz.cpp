@@ -3,9 +3,10 @@
 // named by SYSGLINT_FUZZ_PROBE_* reads each input from its usual fixed path.
 // Every result is released, so LeakSanitizer sees a leak in the probe.
 //
-// Each input is also answered by a reference written plainly from the rule in
-// sysglint(1), on the whole input at once, cut into the 511-byte pieces the
-// page describes; a probe whose answer differs aborts like a crash. Like the
+// Each input is also answered by a reference written plainly from the wording
+// of sysglint(1), quoted above each one, never from the program's own format
+// strings: on the whole input at once, cut into the 511-byte pieces the page
+// describes. A probe whose answer differs aborts like a crash. Like the
 // program, the target uses the C library alone, so it also builds under
 // MemorySanitizer.
 #define main sysglint_compact_main
@@ -57,8 +58,11 @@ REFERENCE char *copy_of(const char *bytes, size_t length) {
     return text;
 }
 
-// The value of the first piece that begins with PRETTY_NAME=, less a leading
-// double quote, cut at its last double quote.
+// sysglint(1): "The distribution name: the value of the first line of
+// /etc/os-release that begins with PRETTY_NAME=. A leading double quote is
+// removed, and the value is cut at its last double quote", where "lines are
+// read in pieces of at most 511 bytes, and each piece is taken as a line of
+// its own"; "Linux" where no line has PRETTY_NAME=.
 REFERENCE char *reference_os(const char *file, size_t size) {
     for (size_t at = 0, length; (length = piece_at(file, size, at)) != 0; at += length) {
         const char *piece = file + at;
@@ -81,18 +85,41 @@ REFERENCE char *reference_os(const char *file, size_t size) {
     return copy_of("Linux", 5);
 }
 
-// Every piece that begins with "model name" counts; the model is the text of
-// the first such piece that has any, from two characters after its colon, at
-// most 255 bytes of it.
+// Appends a number in decimal, with its minus sign where it is negative.
+REFERENCE size_t append_decimal(char *text, size_t length, long long number) {
+    char digits[24];
+    size_t count = 0;
+    unsigned long long rest = number < 0 ? 0ULL - (unsigned long long)number : (unsigned long long)number;
+    do {
+        digits[count++] = (char)('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (number < 0)
+        text[length++] = '-';
+    while (count > 0)
+        text[length++] = digits[--count];
+    return length;
+}
+
+REFERENCE size_t append_text(char *text, size_t length, const char *more, size_t more_length) {
+    memcpy(text + length, more, more_length);
+    return length + more_length;
+}
+
+// sysglint(1): "The processor model and the number of processor entries, as
+// model (count cores). Every line of /proc/cpuinfo that begins with model name
+// is counted; the model is the text of the first such line that has any,
+// starting two characters after its colon, and at most 255 bytes of it."
 REFERENCE char *reference_cpu(const char *file, size_t size) {
     char model[256] = "";
-    int count = 0;
+    size_t model_length = 0;
+    long long count = 0;
     for (size_t at = 0, length; (length = piece_at(file, size, at)) != 0; at += length) {
         const char *piece = file + at;
         if (!begins_with(piece, length, "model name"))
             continue;
         count++;
-        if (model[0] != '\0')
+        if (model_length != 0)
             continue;
         // The colon and the character after it are in the piece's text:
         // anything from its NUL on is not.
@@ -103,22 +130,36 @@ REFERENCE char *reference_cpu(const char *file, size_t size) {
         if (colon == nullptr || colon + 1 == piece + text_end)
             continue;
         const char *value = colon + 2;
-        size_t value_length = text_length(value, (size_t)(piece + text_end - value));
-        if (value_length > sizeof model - 1)
-            value_length = sizeof model - 1;
-        memcpy(model, value, value_length);
-        model[value_length] = '\0';
+        model_length = text_length(value, (size_t)(piece + text_end - value));
+        if (model_length > 255)
+            model_length = 255;
+        memcpy(model, value, model_length);
     }
-    if (model[0] == '\0')
+    if (model_length == 0)
         return copy_of("unknown", 7);
     char text[512];
-    snprintf(text, sizeof text, "%s (%d cores)", model, count);
-    return copy_of(text, strlen(text));
+    size_t length = append_text(text, 0, model, model_length);
+    length = append_text(text, length, " (", 2);
+    length = append_decimal(text, length, count);
+    length = append_text(text, length, " cores)", 7);
+    return copy_of(text, length);
 }
 
-// Days, hours and minutes of the first number, truncated; hours shown once
-// there are days; "unknown" where there is no number or its whole seconds do
-// not fit 32 bits.
+// One part of the uptime: a space before all but the first, the number, its unit.
+REFERENCE size_t append_part(char *text, size_t length, long long number, char unit) {
+    if (length > 0)
+        text[length++] = ' ';
+    length = append_decimal(text, length, number);
+    text[length++] = unit;
+    return length;
+}
+
+// sysglint(1): "The time since boot in days, hours and minutes, such as
+// 1d 2h 3m, from the first number in /proc/uptime. Zero days are left out,
+// and so are zero hours when there are no days, as in 1d 0h 0m, 2h 0m and 5m;
+// seconds are never shown and nothing is rounded." And "unknown" where there
+// is "no usable number at its start": none, or one that is not finite or
+// whose whole seconds do not fit 32 bits.
 REFERENCE char *reference_uptime(const char *file, size_t size) {
     // Terminated for sscanf, which stops at a NUL as fscanf stops at any
     // other byte that cannot continue a number.
@@ -126,21 +167,22 @@ REFERENCE char *reference_uptime(const char *file, size_t size) {
     double seconds = 0;
     const int numbers = sscanf(text, "%lf", &seconds);
     free(text);
-    if (numbers != 1 || !isfinite(seconds) || trunc(seconds) < -2147483648.0 ||
-        trunc(seconds) > 2147483647.0)
+    if (numbers != 1 || !isfinite(seconds) || trunc(seconds) < -2147483648.0 || trunc(seconds) > 2147483647.0)
         return copy_of("unknown", 7);
-    const long long total = (long long)trunc(seconds);
-    const long long days = total / 86400;
-    const long long hours = total % 86400 / 3600;
-    const long long minutes = total % 3600 / 60;
+    // Whole minutes since boot, then how many whole days, hours of the day
+    // and minutes of the hour they make.
+    const long long since_boot = (long long)trunc(seconds) / 60;
+    const long long days = since_boot / (24 * 60);
+    const long long hours = since_boot / 60 % 24;
+    const long long minutes = since_boot % 60;
     char shown[64];
+    size_t length = 0;
     if (days != 0)
-        snprintf(shown, sizeof shown, "%lldd %lldh %lldm", days, hours, minutes);
-    else if (hours != 0)
-        snprintf(shown, sizeof shown, "%lldh %lldm", hours, minutes);
-    else
-        snprintf(shown, sizeof shown, "%lldm", minutes);
-    return copy_of(shown, strlen(shown));
+        length = append_part(shown, length, days, 'd');
+    if (days != 0 || hours != 0)
+        length = append_part(shown, length, hours, 'h');
+    length = append_part(shown, length, minutes, 'm');
+    return copy_of(shown, length);
 }
 
 #if SYSGLINT_FUZZ_PROBE_OS

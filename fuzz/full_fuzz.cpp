@@ -2,9 +2,10 @@
 // unit is compiled in here unchanged, with its entry renamed, and the probe
 // named by SYSGLINT_FUZZ_PROBE_* reads each input from its usual fixed path.
 //
-// Each input is also answered by a reference written plainly from the rule in
-// sysglint.new(1), on the whole input at once, with no reader and no blocks;
-// a probe whose answer differs aborts like a crash.
+// Each input is also answered by a reference written plainly from the wording
+// of sysglint.new(1), quoted above each one, never from the program's own
+// code: on the whole input at once, with no reader and no blocks. A probe
+// whose answer differs aborts like a crash.
 #define main sysglint_full_main
 #include "../full/sysglint.new.cpp"
 #undef main
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fixed_path.hpp"
 
@@ -38,8 +40,9 @@ REFERENCE bool beginsWith(std::string_view line, std::string_view key) {
     return line.substr(0, key.size()) == key;
 }
 
-// The value of the first line that begins with PRETTY_NAME=, less one
-// leading and one trailing double quote.
+// sysglint.new(1): "The distribution name: the value of the first line of
+// /etc/os-release that begins with PRETTY_NAME=, with one leading and one
+// trailing double quote removed"; "unknown linux" where no line has it.
 REFERENCE std::string referenceOSName(std::string_view file) {
     for (std::string_view line; nextLine(file, line);) {
         if (!beginsWith(line, "PRETTY_NAME="))
@@ -54,8 +57,10 @@ REFERENCE std::string referenceOSName(std::string_view file) {
     return "unknown linux";
 }
 
-// Every line that begins with "model name" counts; the model is the text of
-// the first such line that has any, from two characters after its colon.
+// sysglint.new(1): "The processor model and the number of processor entries,
+// as model (count cores). Every line of /proc/cpuinfo that begins with model
+// name is counted; the model is the text of the first such line that has any,
+// starting two characters after its colon"; "unknown CPU" where none has.
 REFERENCE std::string referenceCPUInfo(std::string_view file) {
     std::string model;
     long count = 0;
@@ -72,9 +77,11 @@ REFERENCE std::string referenceCPUInfo(std::string_view file) {
     return model + " (" + std::to_string(count) + " cores)";
 }
 
-// Days, hours and minutes of the first number, truncated, with zero days and
-// zero hours left out; "unknown" where there is no number or its whole
-// seconds do not fit 32 bits.
+// sysglint.new(1): "The time since boot in days, hours and minutes, such as
+// 1d 2h 3m, from the first number in /proc/uptime. Zero days and zero hours
+// are left out, as in 1d 0m and 5m; seconds are never shown and nothing is
+// rounded." And "unknown" where there is "no usable number at its start":
+// none, or one that is not finite or whose whole seconds do not fit 32 bits.
 REFERENCE std::string referenceUptime(std::string_view file) {
     // Terminated for sscanf, which stops at a NUL as fscanf stops at any
     // other byte that cannot continue a number.
@@ -85,16 +92,22 @@ REFERENCE std::string referenceUptime(std::string_view file) {
     const double whole = std::trunc(seconds);
     if (whole < -2147483648.0 || whole > 2147483647.0)
         return "unknown";
-    const auto total = static_cast<long long>(whole);
-    const long long days = total / 86400;
-    const long long hours = total % 86400 / 3600;
-    const long long minutes = total % 3600 / 60;
-    std::string shown;
+    // Whole minutes since boot, then how many whole days, hours of the day
+    // and minutes of the hour they make.
+    const long long sinceBoot = static_cast<long long>(whole) / 60;
+    const long long days = sinceBoot / (24 * 60);
+    const long long hours = sinceBoot / 60 % 24;
+    const long long minutes = sinceBoot % 60;
+    std::vector<std::string> parts;
     if (days != 0)
-        shown += std::to_string(days) + "d ";
+        parts.push_back(std::to_string(days) + 'd');
     if (hours != 0)
-        shown += std::to_string(hours) + "h ";
-    return shown + std::to_string(minutes) + "m";
+        parts.push_back(std::to_string(hours) + 'h');
+    parts.push_back(std::to_string(minutes) + 'm');
+    std::string shown = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        shown += ' ' + parts[i];
+    return shown;
 }
 
 #if SYSGLINT_FUZZ_PROBE_OS

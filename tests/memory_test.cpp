@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cases.hpp"
 #include "reports.hpp"
 #include "sandbox.hpp"
 
@@ -97,7 +98,7 @@ std::vector<SweepScene> sweepScenes() {
     SweepScene longLines{"LongLines", Scene{}, "", std::string(300, 'M')};
     longLines.distro = std::string(600, 'd');
     longLines.scene.osRelease =
-        file("A=" + std::string(65530, 'y') + "\nPRETTY_NAME=\"" + longLines.distro + "\"\n");
+        file(cases::kLineBeforeBlockEdge + "PRETTY_NAME=\"" + longLines.distro + "\"\n");
     longLines.scene.cpuInfo = file(sandbox::cpuBlocks(600, longLines.cpuModel));
     return {plain, longLines};
 }
@@ -141,12 +142,12 @@ TEST(AllocationFailure, CompactEditionAlwaysWritesItsReport) {
     for (const auto &c : sweepScenes()) {
         SCOPED_TRACE(c.name);
         const reports::CompactValues values;
-        const std::string cpuModel = c.cpuModel.substr(0, 255);
+        const std::string cpuModel = c.cpuModel.substr(0, cases::kModelLimit);
         const std::vector<Row> allowed{
             {"user", {values.user, "unknown"}},
             {"host", {values.host, "unknown"}},
             // A name longer than a line piece is cut at the piece's end.
-            {"distro", {c.distro.substr(0, 511 - 13), "Linux", "unknown"}},
+            {"distro", {c.distro.substr(0, cases::kPieceQuotedValue), "Linux", "unknown"}},
             {"shell", {values.shell, "unknown"}},
             {"cpu", {cpuModel + (c.name == "Default" ? " (4 cores)" : " (600 cores)"), "unknown"}},
             {"kernel", {values.kernel, "unknown"}},

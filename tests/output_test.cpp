@@ -1,7 +1,8 @@
 // Standard output of every kind: wherever it goes, and whether or not writing
 // there works, a run ends with status 0 and nothing on standard error, and
 // what lands is the report, byte for byte. A pipe whose reader has gone is the
-// one exception: there the programs die of SIGPIPE, as cat does.
+// one exception: there the programs die of SIGPIPE, as cat does. The report
+// leaves in one write.
 
 #include <signal.h>
 
@@ -43,9 +44,12 @@ TEST_P(OddOutput, EndsCleanly) {
         SCOPED_TRACE(program);
         const auto outcome = sandbox::run(program, scene);
         EXPECT_TRUE(sandbox::cleanExit(outcome));
-        if (GetParam().lands)
+        // One write wherever the report lands: on a terminal too, where the
+        // C library would otherwise write line by line.
+        if (GetParam().lands) {
             EXPECT_TRUE(sandbox::sameReport(report, outcome.out));
-        else
+            EXPECT_TRUE(sandbox::oneWrite(outcome));
+        } else
             EXPECT_EQ(outcome.out, "");
         if (freesEverything)
             EXPECT_TRUE(sandbox::allHeapFreed(outcome));

@@ -16,6 +16,8 @@
 namespace {
 
 using sandbox::Scene;
+using cases::expectReports;
+using cases::kPiece;
 
 // A file cut after a number of bytes and what each edition's row shows.
 struct CutCase {
@@ -39,19 +41,6 @@ std::size_t pastLine(const std::string &content, const std::string &key, int n =
     }
 }
 
-// Each edition that was built: a musl build has no full edition.
-void expectBoth(const Scene &scene, const reports::FullValues &full, const reports::CompactValues &compact) {
-    if (const std::string program = SYSGLINT_FULL_BINARY; !program.empty()) {
-        const auto fullOutcome = sandbox::run(program, scene);
-        EXPECT_TRUE(sandbox::cleanExit(fullOutcome));
-        EXPECT_TRUE(sandbox::sameReport(reports::full(full), fullOutcome.out)) << "full edition";
-    }
-    const auto compactOutcome = sandbox::run(SYSGLINT_COMPACT_BINARY, scene);
-    EXPECT_TRUE(sandbox::cleanExit(compactOutcome));
-    EXPECT_TRUE(sandbox::sameReport(reports::compact(compact), compactOutcome.out)) << "compact edition";
-    EXPECT_TRUE(sandbox::allHeapFreed(compactOutcome));
-}
-
 // --- Distribution name -----------------------------------------------------
 
 const std::string kOsRelease = "NAME=D\nPRETTY_NAME=\"Distro 1\"\nID=d\n";
@@ -59,7 +48,7 @@ const std::size_t kPrettyEnd = pastLine(kOsRelease, "PRETTY_NAME=");
 // A name longer than the compact edition's 511-byte line piece.
 const std::string kLongName(600, 'd');
 const std::string kLongOsRelease = "PRETTY_NAME=\"" + kLongName + "\"\n";
-const std::string kFirstPieceName(511 - 13, 'd');
+const std::string kFirstPieceName(cases::kPieceQuotedValue, 'd');
 
 class ReadErrorDistro : public ::testing::TestWithParam<CutCase> {};
 
@@ -67,7 +56,7 @@ TEST_P(ReadErrorDistro, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
     scene.osRelease = sandbox::failsAfter(GetParam().content, GetParam().bytes);
-    expectBoth(scene, {.distro = GetParam().full}, {.distro = GetParam().compact});
+    expectReports(scene, {.distro = GetParam().full}, reports::CompactValues{.distro = GetParam().compact});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorDistro, ::testing::ValuesIn(std::vector<CutCase>{
@@ -79,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorDistro, ::testing::ValuesIn(std::vector
     {"AfterLineFeed", kOsRelease, kPrettyEnd, "Distro 1", "Distro 1"},
     {"InsideLastLine", kOsRelease, kOsRelease.size() - 2, "Distro 1", "Distro 1"},
     {"AtEnd", kOsRelease, kOsRelease.size(), "Distro 1", "Distro 1"},
-    {"BeforeFirstPieceEnds", kLongOsRelease, 510, "unknown linux", "Linux"},
-    {"AtFirstPieceEnd", kLongOsRelease, 511, "unknown linux", kFirstPieceName},
-    {"InsideSecondPiece", kLongOsRelease, 530, "unknown linux", kFirstPieceName},
+    {"BeforeFirstPieceEnds", kLongOsRelease, kPiece - 1, "unknown linux", "Linux"},
+    {"AtFirstPieceEnd", kLongOsRelease, kPiece, "unknown linux", kFirstPieceName},
+    {"InsideSecondPiece", kLongOsRelease, kPiece + 19, "unknown linux", kFirstPieceName},
     {"BeforeLongLineFeed", kLongOsRelease, kLongOsRelease.size() - 1, "unknown linux", kFirstPieceName},
     {"AfterLongLine", kLongOsRelease, kLongOsRelease.size(), kLongName, kFirstPieceName},
 }), cases::caseName<CutCase>);
@@ -95,7 +84,7 @@ const std::size_t kSecondModelEnd = pastLine(kCpuInfo, "model name", 2);
 const std::string kLongModel(600, 'M');
 const std::string kLongCpuInfo = "model name\t: " + kLongModel + "\nmodel name\t: X\n";
 const std::size_t kLongModelEnd = pastLine(kLongCpuInfo, "model name");
-const std::string kShortModel(255, 'M');
+const std::string kShortModel(cases::kModelLimit, 'M');
 
 class ReadErrorCPU : public ::testing::TestWithParam<CutCase> {};
 
@@ -103,7 +92,7 @@ TEST_P(ReadErrorCPU, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
     scene.cpuInfo = sandbox::failsAfter(GetParam().content, GetParam().bytes);
-    expectBoth(scene, {.cpu = GetParam().full}, {.cpu = GetParam().compact});
+    expectReports(scene, {.cpu = GetParam().full}, reports::CompactValues{.cpu = GetParam().compact});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorCPU, ::testing::ValuesIn(std::vector<CutCase>{
@@ -114,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorCPU, ::testing::ValuesIn(std::vector<Cu
     {"BeforeSecondModelLineFeed", kCpuInfo, kSecondModelEnd - 1, "Example CPU (1 cores)", "Example CPU (1 cores)"},
     {"AfterSecondModelLine", kCpuInfo, kSecondModelEnd, "Example CPU (2 cores)", "Example CPU (2 cores)"},
     {"AtEnd", kCpuInfo, kCpuInfo.size(), "Example CPU (2 cores)", "Example CPU (2 cores)"},
-    {"BeforeFirstPieceEnds", kLongCpuInfo, 510, "unknown CPU", "unknown"},
-    {"AtFirstPieceEnd", kLongCpuInfo, 511, "unknown CPU", kShortModel + " (1 cores)"},
+    {"BeforeFirstPieceEnds", kLongCpuInfo, kPiece - 1, "unknown CPU", "unknown"},
+    {"AtFirstPieceEnd", kLongCpuInfo, kPiece, "unknown CPU", kShortModel + " (1 cores)"},
     {"AfterLongModelLine", kLongCpuInfo, kLongModelEnd, kLongModel + " (1 cores)", kShortModel + " (1 cores)"},
     {"BeforeLastLineFeed", kLongCpuInfo, kLongCpuInfo.size() - 1, kLongModel + " (1 cores)", kShortModel + " (1 cores)"},
     {"AtLongEnd", kLongCpuInfo, kLongCpuInfo.size(), kLongModel + " (2 cores)", kShortModel + " (2 cores)"},
@@ -127,8 +116,8 @@ TEST(ReadError, BothFilesCutInOneRun) {
     Scene scene;
     scene.osRelease = sandbox::failsAfter(kOsRelease, kPrettyEnd);
     scene.cpuInfo = sandbox::failsAfter(kCpuInfo, kFirstModelEnd);
-    expectBoth(scene, {.distro = "Distro 1", .cpu = "Example CPU (1 cores)"},
-               {.distro = "Distro 1", .cpu = "Example CPU (1 cores)"});
+    expectReports(scene, {.distro = "Distro 1", .cpu = "Example CPU (1 cores)"},
+                  reports::CompactValues{.distro = "Distro 1", .cpu = "Example CPU (1 cores)"});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // End-to-end tests of both editions' file readers where they are most likely
 // to slip: at the edges of the 64 KiB blocks the files are read in, where a
 // line or a piece is split between two reads, and on lines longer than a block.
+// Each row gives what each edition shows; the full edition reads lines whole,
+// the compact one in pieces of at most 511 bytes, each taken as a line.
 
 #include <cstddef>
 #include <string>
@@ -17,8 +19,6 @@ namespace {
 using sandbox::file;
 using sandbox::Scene;
 using namespace cases;
-
-constexpr std::size_t kBlock = 64 * 1024;  // what each read asks for
 
 // Comment lines of length bytes in all, so that what follows starts there.
 std::string fillerTo(std::size_t length) {
@@ -45,118 +45,94 @@ std::string cpuFillerTo(std::size_t length) {
 const std::string kName = "PRETTY_NAME=\"Edge OS\"\n";   // 22 bytes
 const std::string kModel = "model name\t: Edge CPU\n";  // 22 bytes
 
-// --- Full edition ----------------------------------------------------------
+// --- Distribution name -----------------------------------------------------
 
-class FullReader : public ::testing::TestWithParam<FileCase> {};
+class ReaderDistro : public ::testing::TestWithParam<FileCase> {};
 
-TEST_P(FullReader, ReadsTheDistribution) {
+TEST_P(ReaderDistro, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
     scene.osRelease = GetParam().entry;
-    const auto outcome = sandbox::run(SYSGLINT_FULL_BINARY, scene);
-    EXPECT_TRUE(sandbox::cleanExit(outcome));
-    EXPECT_TRUE(sandbox::sameReport(reports::full({.distro = GetParam().expected}), outcome.out));
+    expectReports(scene, {.distro = GetParam().full}, reports::CompactValues{.distro = GetParam().compact});
 }
 
-const std::string kBlockLong(kBlock, 'x');
-const std::string kModelLong(kBlock + 100, 'M');  // a model longer than a read block
+const std::string kBlockLong(kReadBlock, 'x');
+const std::string kModelLong(kReadBlock + 100, 'M');  // a model longer than a read block
+const std::string kPieceLong(kPiece, 'p');         // a piece's worth: a long line's next byte starts another
+const std::string kLastName = "PRETTY_NAME=Distro 1";  // 20 bytes
 
-INSTANTIATE_TEST_SUITE_P(Cases, FullReader, ::testing::ValuesIn(std::vector<FileCase>{
-    {"LineAcrossBlockEdge", file(fillerTo(kBlock - 5) + kName), "Edge OS"},
-    {"LineFeedLastByteOfBlock", file(fillerTo(kBlock - kName.size()) + kName), "Edge OS"},
-    {"LineFirstByteOfBlock", file(fillerTo(kBlock) + kName), "Edge OS"},
-    {"LineFeedFirstByteOfBlock", file(fillerTo(kBlock - kName.size() + 1) + kName), "Edge OS"},
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderDistro, ::testing::ValuesIn(std::vector<FileCase>{
+    {"LineAcrossBlockEdge", file(fillerTo(kReadBlock - 5) + kName), "Edge OS", "Edge OS"},
+    {"LineFeedLastByteOfBlock", file(fillerTo(kReadBlock - kName.size()) + kName), "Edge OS", "Edge OS"},
+    {"LineFirstByteOfBlock", file(fillerTo(kReadBlock) + kName), "Edge OS", "Edge OS"},
+    {"LineFeedFirstByteOfBlock", file(fillerTo(kReadBlock - kName.size() + 1) + kName), "Edge OS", "Edge OS"},
     {"LastLineWithoutLineFeedEndsBlock",
-     file(fillerTo(kBlock - kName.size() + 1) + kName.substr(0, kName.size() - 1)), "Edge OS"},
-    {"LineExactlyOneBlockBeforeIt", file(kBlockLong + "\n" + kName), "Edge OS"},
-    {"LineOfOneBlockWithoutLineFeed", file("PRETTY_NAME=" + kBlockLong.substr(12)), kBlockLong.substr(12)},
-    {"LineOverThreeBlocks", file("PRETTY_NAME=" + std::string(3 * kBlock, 'y') + "\nID=x\n"),
-     std::string(3 * kBlock, 'y')},
-    {"LongLineThenLineAcrossEdge", file("ID=" + std::string(kBlock + 100, 'z') + "\n" + fillerTo(kBlock - 110) + kName),
+     file(fillerTo(kReadBlock - kName.size() + 1) + kName.substr(0, kName.size() - 1)), "Edge OS", "Edge OS"},
+    // A file one byte longer than a block whose last line has no line feed.
+    {"LastLineWithoutLineFeedOneByteIntoSecondBlock", file(fillerTo(kReadBlock + 1 - kLastName.size()) + kLastName),
+     "Distro 1", "Distro 1"},
+    {"LineExactlyOneBlockBeforeIt", file(kBlockLong + "\n" + kName), "Edge OS", "Edge OS"},
+    // A block that starts with an empty line, then a line longer than the block.
+    {"EmptyLineThenLineLongerThanBlock", file("\n" + std::string(kReadBlock + 100, 'x') + "\n" + kName), "Edge OS",
      "Edge OS"},
-}), caseName<FileCase>);
-
-class FullCPUReader : public ::testing::TestWithParam<FileCase> {};
-
-TEST_P(FullCPUReader, CountsTheModels) {
-    SANDBOX_REQUIRED();
-    Scene scene;
-    scene.cpuInfo = GetParam().entry;
-    const auto outcome = sandbox::run(SYSGLINT_FULL_BINARY, scene);
-    EXPECT_TRUE(sandbox::cleanExit(outcome));
-    EXPECT_TRUE(sandbox::sameReport(reports::full({.cpu = GetParam().expected}), outcome.out));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FullCPUReader, ::testing::ValuesIn(std::vector<FileCase>{
-    {"KeySplitByBlockEdge", file(kModel + cpuFillerTo(kBlock - kModel.size() - 4) + kModel + kModel),
-     "Edge CPU (3 cores)"},
-    {"ModelSplitByBlockEdge", file(cpuFillerTo(kBlock - 15) + kModel), "Edge CPU (1 cores)"},
-    {"LineFeedSplitFromModelByEdge", file(cpuFillerTo(kBlock - kModel.size() + 1) + kModel), "Edge CPU (1 cores)"},
-    // The reader is built once for each probe: the cpu probe's copy must
-    // gather lines longer than a block too, the model's own among them.
-    {"ModelLongerThanBlock", file("model name\t: " + kModelLong + "\n" + kModel), kModelLong + " (2 cores)"},
-    {"ModelOverThreeBlocksWithoutLineFeed", file(kModel.substr(0, 13) + std::string(3 * kBlock, 'M')),
-     std::string(3 * kBlock, 'M') + " (1 cores)"},
-    {"LongLineBeforeModel", file("flags\t\t: " + kModelLong + "\n" + kModel), "Edge CPU (1 cores)"},
-    {"LongSecondModelOnlyCounted", file(kModel + "model name\t: " + kModelLong + "\n"), "Edge CPU (2 cores)"},
-}), caseName<FileCase>);
-
-// --- Compact edition -------------------------------------------------------
-
-class CompactReader : public ::testing::TestWithParam<FileCase> {};
-
-TEST_P(CompactReader, ReadsTheDistribution) {
-    SANDBOX_REQUIRED();
-    Scene scene;
-    scene.osRelease = GetParam().entry;
-    const auto outcome = sandbox::run(SYSGLINT_COMPACT_BINARY, scene);
-    EXPECT_TRUE(sandbox::cleanExit(outcome));
-    EXPECT_TRUE(sandbox::sameReport(reports::compact({.distro = GetParam().expected}), outcome.out));
-}
-
-// A piece is at most 511 bytes; the 511th byte of a long line ends one.
-const std::string kPiece(511, 'p');
-
-INSTANTIATE_TEST_SUITE_P(Cases, CompactReader, ::testing::ValuesIn(std::vector<FileCase>{
-    {"LineAcrossBlockEdge", file(fillerTo(kBlock - 5) + kName), "Edge OS"},
-    {"LineFeedLastByteOfBlock", file(fillerTo(kBlock - kName.size()) + kName), "Edge OS"},
-    {"LineFirstByteOfBlock", file(fillerTo(kBlock) + kName), "Edge OS"},
-    {"LastPieceWithoutLineFeedEndsBlock",
-     file(fillerTo(kBlock - kName.size() + 1) + kName.substr(0, kName.size() - 1)), "Edge OS"},
+    {"LineOfOneBlockWithoutLineFeed", file("PRETTY_NAME=" + kBlockLong.substr(12)), kBlockLong.substr(12),
+     std::string(kPieceValue, 'x')},
+    {"LineOverThreeBlocks", file("PRETTY_NAME=" + std::string(3 * kReadBlock, 'y') + "\nID=x\n"),
+     std::string(3 * kReadBlock, 'y'), std::string(kPieceValue, 'y')},
+    {"LongLineThenLineAcrossEdge",
+     file("ID=" + std::string(kReadBlock + 100, 'z') + "\n" + fillerTo(kReadBlock - 110) + kName), "Edge OS", "Edge OS"},
     // A long line whose second piece starts with the key right after the edge.
-    {"ContinuationPieceAtBlockEdge", file(fillerTo(kBlock - kPiece.size()) + kPiece + kName), "Edge OS"},
+    {"ContinuationPieceAtBlockEdge", file(fillerTo(kReadBlock - kPiece) + kPieceLong + kName), "unknown linux",
+     "Edge OS"},
     // One byte more before the key: the second piece starts with that byte.
-    {"ContinuationPieceOffByOne", file(fillerTo(kBlock - kPiece.size()) + kPiece + "q" + kName), "Linux"},
+    {"ContinuationPieceOffByOne", file(fillerTo(kReadBlock - kPiece) + kPieceLong + "q" + kName), "unknown linux",
+     "Linux"},
     // A first piece split by the edge, and the key opening the second piece.
-    {"PieceAcrossBlockEdge", file(fillerTo(kBlock - 200) + "ID=" + std::string(508, 'i') + kName), "Edge OS"},
-    {"ValueCutToFirstPieceAcrossEdge", file(fillerTo(kBlock - 100) + "PRETTY_NAME=" + std::string(600, 'v') + "\n"),
-     std::string(499, 'v')},
+    {"PieceAcrossBlockEdge", file(fillerTo(kReadBlock - 200) + "ID=" + std::string(kPiece - 3, 'i') + kName),
+     "unknown linux", "Edge OS"},
+    {"ValueCutToFirstPieceAcrossEdge", file(fillerTo(kReadBlock - 100) + "PRETTY_NAME=" + std::string(600, 'v') + "\n"),
+     std::string(600, 'v'), std::string(kPieceValue, 'v')},
 }), caseName<FileCase>);
 
-class CompactCPUReader : public ::testing::TestWithParam<FileCase> {};
+// --- Processor -------------------------------------------------------------
 
-TEST_P(CompactCPUReader, CountsTheModels) {
+class ReaderCPU : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(ReaderCPU, Shows) {
     SANDBOX_REQUIRED();
     Scene scene;
     scene.cpuInfo = GetParam().entry;
-    const auto outcome = sandbox::run(SYSGLINT_COMPACT_BINARY, scene);
-    EXPECT_TRUE(sandbox::cleanExit(outcome));
-    EXPECT_TRUE(sandbox::sameReport(reports::compact({.cpu = GetParam().expected}), outcome.out));
+    expectReports(scene, {.cpu = GetParam().full}, reports::CompactValues{.cpu = GetParam().compact});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompactCPUReader, ::testing::ValuesIn(std::vector<FileCase>{
-    {"KeySplitByBlockEdge", file(kModel + cpuFillerTo(kBlock - kModel.size() - 4) + kModel + kModel),
-     "Edge CPU (3 cores)"},
-    {"ModelSplitByBlockEdge", file(cpuFillerTo(kBlock - 15) + kModel), "Edge CPU (1 cores)"},
+const std::string kCutModel(kModelLimit, 'M');
+// A model line of 400 bytes, line feed included.
+const std::string kModelLine400 = "model name\t: " + std::string(400 - 14, 'M') + "\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderCPU, ::testing::ValuesIn(std::vector<FileCase>{
+    {"KeySplitByBlockEdge", file(kModel + cpuFillerTo(kReadBlock - kModel.size() - 4) + kModel + kModel),
+     "Edge CPU (3 cores)", "Edge CPU (3 cores)"},
+    {"ModelSplitByBlockEdge", file(cpuFillerTo(kReadBlock - 15) + kModel), "Edge CPU (1 cores)", "Edge CPU (1 cores)"},
+    {"LineFeedSplitFromModelByEdge", file(cpuFillerTo(kReadBlock - kModel.size() + 1) + kModel), "Edge CPU (1 cores)",
+     "Edge CPU (1 cores)"},
+    // The reader is built once for each probe: the cpu probe's copy must
+    // gather lines longer than a block too, the model's own among them. The
+    // compact edition takes the model from the line's first piece, cut to 255
+    // bytes, and no later piece of it begins with the key.
+    {"ModelLongerThanBlock", file("model name\t: " + kModelLong + "\n" + kModel), kModelLong + " (2 cores)",
+     kModelLong.substr(0, kModelLimit) + " (2 cores)"},
+    {"ModelOverThreeBlocksWithoutLineFeed", file(kModel.substr(0, 13) + std::string(3 * kReadBlock, 'M')),
+     std::string(3 * kReadBlock, 'M') + " (1 cores)", kCutModel + " (1 cores)"},
+    {"LongLineBeforeModel", file("flags\t\t: " + kModelLong + "\n" + kModel), "Edge CPU (1 cores)",
+     "Edge CPU (1 cores)"},
+    {"LongSecondModelOnlyCounted", file(kModel + "model name\t: " + kModelLong + "\n"), "Edge CPU (2 cores)",
+     "Edge CPU (2 cores)"},
+    // A last model line without a line feed after a line shorter than a piece.
+    {"LongModelLineThenModelWithoutLineFeed", file(kModelLine400 + "model name\t: Y"),
+     kModelLine400.substr(13, 400 - 14) + " (2 cores)", kCutModel + " (2 cores)"},
     // Every piece of a line over several blocks is tested: the key opens the
     // long line's 130th piece, whose start lies past the first block.
-    {"KeyOpensPieceOfLongLine", file(std::string(130 * 511, 'f') + kModel), "Edge CPU (1 cores)"},
-    // A model line longer than a block: its first piece gives the model, cut
-    // to 255 bytes, and no later piece of it begins with the key.
-    {"ModelLongerThanBlock", file("model name\t: " + kModelLong + "\n" + kModel),
-     kModelLong.substr(0, 255) + " (2 cores)"},
-    {"ModelOverThreeBlocksWithoutLineFeed", file(kModel.substr(0, 13) + std::string(3 * kBlock, 'M')),
-     std::string(255, 'M') + " (1 cores)"},
+    {"KeyOpensPieceOfLongLine", file(std::string(130 * kPiece, 'f') + kModel), "unknown CPU", "Edge CPU (1 cores)"},
 }), caseName<FileCase>);
 
 }  // namespace

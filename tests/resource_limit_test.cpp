@@ -72,6 +72,9 @@ std::string described(const Outcome &outcome) {
 // read block, and a cpuinfo of several blocks.
 Scene demandingScene() {
     Scene scene;
+    // What the programs need is judged alone, with no library of the tests'
+    // loaded into them (and the trivial program is not built for theirs).
+    scene.checkDescriptors = false;
     scene.osRelease = sandbox::file("A=" + std::string(70000, 'y') + "\nPRETTY_NAME=\"Example OS 1.0\"\n");
     scene.cpuInfo = sandbox::file(sandbox::cpuBlocks(400, "Example CPU"));
     return scene;

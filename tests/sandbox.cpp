@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -118,6 +119,31 @@ void becomeCaseUser(int statusPipe, uid_t uid, gid_t gid, bool inOwnUserNamespac
 }
 
 std::string fakeSysLibrary() { return FAKESYS_LIBRARY; }
+
+// Whether the programs were built as this runner was, with AddressSanitizer,
+// whose leak check at exit writes to a pipe of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The write system calls a process has made so far, from /proc/PID/io (its
+// own, or a child's that has exited and not yet been reaped); -1 where the
+// kernel does not tell.
+long writeCalls(const std::string &pid) {
+    std::ifstream io("/proc/" + pid + "/io");
+    for (std::string name; io >> name;) {
+        long value = -1;
+        if (!(io >> value))
+            break;
+        if (name == "syscw:")
+            return value;
+    }
+    return -1;
+}
 
 // The descriptor the program finds the report pipe at (Scene::reportPipe).
 constexpr int kReportFd = 3;
@@ -323,6 +349,8 @@ Outcome run(const std::string &binary, const Scene &scene) {
     writeFile(program, "", 0755);
     // Each library on this machine and where the program finds it.
     std::vector<std::pair<std::string, std::string>> libraries;
+    if (scene.checkDescriptors)
+        libraries.emplace_back(FDCHECK_LIBRARY, (bin / "fdcheck.so").string());
     if (loadsFakeSys(scene))
         libraries.emplace_back(fakeSysLibrary(), (bin / "fakesys.so").string());
     const std::string failReads = failingReads(scene);
@@ -414,6 +442,16 @@ Outcome run(const std::string &binary, const Scene &scene) {
         return outcome;
     }
 
+    // The child notes here how many writes it made itself before the exec
+    // (the user namespace's maps), so that only the program's are counted.
+    auto *writesBeforeExec = static_cast<long *>(
+        mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (writesBeforeExec == MAP_FAILED) {
+        outcome.setupError = "mmap failed";
+        return outcome;
+    }
+    *writesBeforeExec = -1;
+
     const bool ownUserNamespace = needsUserNamespace();
     const pid_t child = fork();
     if (child == 0) {
@@ -440,12 +478,12 @@ Outcome run(const std::string &binary, const Scene &scene) {
 
         // As a shell starts its commands, whatever the test runner ignores.
         signal(SIGPIPE, SIG_DFL);
-        const int input = open("/dev/null", O_RDONLY);
+        const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
         int out = outPipe[1];
         if (output == Scene::Output::File)
-            out = open(stdoutFile.c_str(), O_WRONLY);
+            out = open(stdoutFile.c_str(), O_WRONLY | O_CLOEXEC);
         else if (output == Scene::Output::DevFull)
-            out = open("/dev/full", O_WRONLY);
+            out = open("/dev/full", O_WRONLY | O_CLOEXEC);
         else if (output == Scene::Output::Closed)
             out = input;  // a placeholder, closed below
         if (input < 0 || out < 0 || dup2(input, 0) < 0 || dup2(out, 1) < 0 ||
@@ -455,8 +493,13 @@ Outcome run(const std::string &binary, const Scene &scene) {
             childFails(status, "report pipe");
         if (output == Scene::Output::Closed)
             close(1);
+        if (scene.inputClosed)
+            close(0);
         if (gcov)
             umask(0);
+        // Before the case's user: a process that changed its ids may not read
+        // its own /proc/self/io.
+        *writesBeforeExec = writeCalls("self");
         becomeCaseUser(status, scene.uid, scene.gid, ownUserNamespace);
         for (const auto &[resource, value] : scene.limits) {
             const rlimit limit{value, value};
@@ -478,9 +521,21 @@ Outcome run(const std::string &binary, const Scene &scene) {
         close(errPipe[0]);
         close(statusPipe[0]);
         close(reportPipe[0]);
+        munmap(writesBeforeExec, sizeof(long));
         return outcome;
     }
     collect(child, outPipe[0], errPipe[0], statusPipe[0], reportPipe[0], outcome);
+    // Counted while the child is a zombie still: once reaped it has no entry.
+    siginfo_t exited{};
+    // Only the program's own: valgrind, gcov, a sanitizer's runtime and the
+    // preload libraries that fail reads or report write too.
+    const bool countable = !valgrind && !gcov && !kSanitized && failReads.empty() && scene.preload.empty();
+    if (countable && waitid(P_PID, static_cast<id_t>(child), &exited, WEXITED | WNOWAIT) == 0) {
+        const long total = writeCalls(std::to_string(child));
+        if (total >= 0 && *writesBeforeExec >= 0)
+            outcome.writes = total - *writesBeforeExec;
+    }
+    munmap(writesBeforeExec, sizeof(long));
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFEXITED(status))
@@ -496,6 +551,25 @@ Outcome run(const std::string &binary, const Scene &scene) {
     fs::remove_all(root, ignored);
     return outcome;
 }
+
+namespace {
+
+// Where one space more or less must show, each space is drawn as this.
+constexpr std::string_view kVisibleSpace = "\u00b7";
+
+// visible(bytes) on one line, with every space drawn as kVisibleSpace.
+std::string visibleSpaces(std::string_view bytes) {
+    std::string shown;
+    for (const char c : visible(bytes)) {
+        if (c == ' ')
+            shown += kVisibleSpace;
+        else if (c != '\n')
+            shown += c;
+    }
+    return shown;
+}
+
+}  // namespace
 
 ::testing::AssertionResult sameReport(std::string_view expected, std::string_view actual) {
     // A count placeholder matches the longest run of digits at its place.
@@ -524,8 +598,15 @@ Outcome run(const std::string &binary, const Scene &scene) {
            << "reports differ at byte " << offset << " (expected " << expected.size()
            << " bytes, got " << actual.size() << ")\n"
            << "expected:\n" << visible(expected) << "\nactual:\n" << visible(actual)
-           << "\nexpected from there: " << visible(expected.substr(std::min(offset, expected.size()), 60))
-           << "\nactual from there:   " << visible(actual.substr(std::min(offset, actual.size()), 60));
+           << "\nfrom byte " << offset << " on, spaces shown as " << kVisibleSpace << ", between the bars:"
+           << "\n  expected |" << visibleSpaces(expected.substr(std::min(offset, expected.size()), 60)) << "|"
+           << "\n  actual   |" << visibleSpaces(actual.substr(std::min(offset, actual.size()), 60)) << "|";
+}
+
+::testing::AssertionResult oneWrite(const Outcome &outcome) {
+    if (outcome.writes < 0 || outcome.writes == 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the report took " << outcome.writes << " write calls, not one";
 }
 
 bool underValgrind() {

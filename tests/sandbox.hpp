@@ -63,6 +63,12 @@ struct Scene {
     // pipe is one whose read end is closed before the program starts.
     enum class Output { Pipe, File, Closed, DevFull, Terminal, BrokenPipe };
     Output output = Output::Pipe;
+    // Standard input is /dev/null, or closed: then the first file the
+    // program opens is descriptor 0.
+    bool inputClosed = false;
+    // Whether tests/fdcheck.c is loaded to report descriptors left open at
+    // exit; only a program built for the tests' C library can load it.
+    bool checkDescriptors = true;
     // More preload libraries (paths on this machine), loaded in this order.
     std::vector<std::string> preload;
     // The program gets descriptor 3, the write end of a pipe whose bytes end
@@ -82,6 +88,10 @@ struct Outcome {
     std::string setupError;  // the sandbox could not be made
     std::string report;      // what arrived on descriptor 3, see Scene::reportPipe
     std::string valgrindLog; // valgrind's own log, when the run was under it
+    // The write system calls the program made, from /proc/PID/io; -1 where
+    // something else in its process writes too: valgrind, gcov, a sanitizer's
+    // runtime, a library that fails reads or one of Scene::preload.
+    long writes = -1;
 };
 
 // Whether runs are wrapped in valgrind's memcheck: SYSGLINT_VALGRIND is set
@@ -131,8 +141,15 @@ inline constexpr std::string_view kAnyCount = "\x1f<count>\x1f";
 // made visible and the first offset at which they differ.
 ::testing::AssertionResult sameReport(std::string_view expected, std::string_view actual);
 
-// A clean run: exit status 0, nothing on standard error, no signal.
+// A clean run: exit status 0, nothing on standard error, no signal. Every run
+// is also checked for descriptors left open at exit (tests/fdcheck.c), which
+// it reports on standard error.
 ::testing::AssertionResult cleanExit(const Outcome &outcome);
+
+// That the program wrote its report with one write system call, as both
+// editions do wherever the report goes, a terminal included; success where
+// the count is unknown.
+::testing::AssertionResult oneWrite(const Outcome &outcome);
 
 // Under valgrind, that the heap summary shows every block freed; else success.
 ::testing::AssertionResult allHeapFreed(const Outcome &outcome);

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StaticMusl, ::testing::ValuesIn(std::vector<Scen
      {.user = "unknown", .shell = "unknown"}},
     {"LongestHostName", withHost(kLongestHostName), {.host = kLongestHostName}},
     {"LongLines", longLines(),
-     {.distro = std::string(511 - 13, 'd'), .cpu = std::string(255, 'M') + " (600 cores)"}},
+     {.distro = std::string(kPieceQuotedValue, 'd'), .cpu = std::string(kModelLimit, 'M') + " (600 cores)"}},
 }), caseName<SceneCase<CompactValues>>);
 
 }  // namespace

@@ -1,0 +1,298 @@
+// End-to-end tests of each fact of the report, in both editions: each case
+// runs the built programs in a sandbox whose fixed paths hold the case's
+// fixtures, and each row gives what each edition's row shows. Where the two
+// columns differ, so do the editions' rules.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cases.hpp"
+#include "reports.hpp"
+#include "sandbox.hpp"
+
+namespace {
+
+using sandbox::directory;
+using sandbox::file;
+using sandbox::missing;
+using sandbox::Scene;
+using namespace cases;
+
+// --- Distribution name -----------------------------------------------------
+
+class Distro : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(Distro, Shows) {
+    SANDBOX_REQUIRED();
+    Scene scene;
+    scene.osRelease = GetParam().entry;
+    expectReports(scene, {.distro = GetParam().full}, reports::CompactValues{.distro = GetParam().compact});
+}
+
+const std::string kKey = "PRETTY_NAME=";
+const std::string kOverlong(600, 'x');
+const std::string kLongerThanABlock(70000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(Cases, Distro, ::testing::ValuesIn(std::vector<FileCase>{
+    {"Missing", missing(), "unknown linux", "Linux"},
+    {"Unreadable", file("PRETTY_NAME=\"Distro 1\"\n", 0000), "unknown linux", "Linux"},
+    {"Directory", directory(), "unknown linux", "Linux"},
+    {"Empty", file(""), "unknown linux", "Linux"},
+    {"NoPrettyName", file("NAME=Distro\nID=distro\n"), "unknown linux", "Linux"},
+    {"KeyInLowerCase", file("pretty_name=\"Distro 1\"\n"), "unknown linux", "Linux"},
+    {"KeyIndented", file(" PRETTY_NAME=\"Distro 1\"\n"), "unknown linux", "Linux"},
+    {"KeyCommentedOut", file("#PRETTY_NAME=\"Distro 1\"\n"), "unknown linux", "Linux"},
+    {"KeyWithoutEquals", file("PRETTY_NAME\n"), "unknown linux", "Linux"},
+    {"Quoted", file("NAME=D\nPRETTY_NAME=\"Distro 1\"\nID=d\n"), "Distro 1", "Distro 1"},
+    {"Unquoted", file("PRETTY_NAME=Distro 1\n"), "Distro 1", "Distro 1"},
+    {"UnquotedTrailingSpaceKept", file("PRETTY_NAME=Distro 1  \n"), "Distro 1  ", "Distro 1  "},
+    {"OpeningQuoteOnly", file("PRETTY_NAME=\"Distro 1\n"), "Distro 1", "Distro 1"},
+    {"ClosingQuoteOnly", file("PRETTY_NAME=Distro 1\"\n"), "Distro 1", "Distro 1"},
+    {"InnerQuotesKept", file("PRETTY_NAME=\"A \"B\" C\"\n"), "A \"B\" C", "A \"B\" C"},
+    // Full: one trailing quote goes; compact: everything from the last quote on.
+    {"UnquotedWithInnerQuotes", file("PRETTY_NAME=A \"B\" C\n"), "A \"B\" C", "A \"B"},
+    {"EscapesNotInterpreted", file("PRETTY_NAME=\"A \\\"B\\\"\"\n"), "A \\\"B\\\"", "A \\\"B\\\""},
+    {"BackslashesKept", file("PRETTY_NAME=\"A\\tB\"\n"), "A\\tB", "A\\tB"},
+    {"SingleQuotesKept", file("PRETTY_NAME='Distro 1'\n"), "'Distro 1'", "'Distro 1'"},
+    {"SpaceAfterClosingQuote", file("PRETTY_NAME=\"Distro 1\"  \n"), "Distro 1\"  ", "Distro 1"},
+    {"CarriageReturnAfterClosingQuote", file("PRETTY_NAME=\"Distro 1\"\r\n"), "Distro 1\"\r", "Distro 1"},
+    {"TwoQuotes", file("PRETTY_NAME=\"\"\n"), "", ""},
+    {"OneQuote", file("PRETTY_NAME=\"\n"), "", ""},
+    {"NothingAfterKey", file("PRETTY_NAME=\n"), "", ""},
+    {"NothingAfterKeyOnLastLineWithoutLineFeed", file("ID=d\nPRETTY_NAME="), "", ""},
+    {"FirstLineWinsEvenEmpty", file("PRETTY_NAME=\nPRETTY_NAME=\"Other\"\n"), "", ""},
+    {"FirstOfTwo", file("PRETTY_NAME=\"One\"\nPRETTY_NAME=\"Two\"\n"), "One", "One"},
+    {"LastLineWithoutLineFeed", file("ID=d\nPRETTY_NAME=\"Distro 1\""), "Distro 1", "Distro 1"},
+    {"OnlyLineWithoutLineFeed", file("PRETTY_NAME=Distro 1"), "Distro 1", "Distro 1"},
+    {"BlankLinesBefore", file("\n\n\nPRETTY_NAME=\"Distro 1\"\n"), "Distro 1", "Distro 1"},
+    // The compact edition's values are C strings: a zero byte ends one.
+    {"ZeroByteInValue", file(std::string("PRETTY_NAME=\"A\0B\"\n", 18)), std::string("A\0B", 3), "A"},
+    {"LineAcrossReadChunks", file(kLineBeforeBlockEdge + "PRETTY_NAME=\"Distro 1\"\n"), "Distro 1", "Distro 1"},
+    // The full edition reads lines whole; the compact one takes the value
+    // from the line's first piece alone.
+    {"LongUnquotedValue", file(kKey + kOverlong + "\n"), kOverlong, std::string(kPieceValue, 'x')},
+    {"LongQuotedValue", file(kKey + "\"" + kOverlong + "\"\n"), kOverlong, std::string(kPieceQuotedValue, 'x')},
+    {"QuotedValueLongerThanABlock", file(kKey + "\"" + kLongerThanABlock + "\"\n"), kLongerThanABlock,
+     std::string(kPieceQuotedValue, 'x')},
+    {"LongValueQuoteInFirstPiece", file(kKey + "\"abc\" " + kOverlong + "\"\n"), "abc\" " + kOverlong, "abc"},
+    {"ValueFillingThePieceExactly", file(kKey + std::string(kPieceValue, 'v') + "\n"), std::string(kPieceValue, 'v'),
+     std::string(kPieceValue, 'v')},
+    // The compact edition takes a long line's second piece as a line too.
+    {"KeyAtStartOfContinuationPiece", file(std::string(kPiece, 'z') + "PRETTY_NAME=\"Ghost\"\n"), "unknown linux",
+     "Ghost"},
+}), caseName<FileCase>);
+
+// --- Processor -------------------------------------------------------------
+
+class CPU : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(CPU, Shows) {
+    SANDBOX_REQUIRED();
+    Scene scene;
+    scene.cpuInfo = GetParam().entry;
+    expectReports(scene, {.cpu = GetParam().full}, reports::CompactValues{.cpu = GetParam().compact});
+}
+
+const std::string kArmCpuInfo =
+    "Processor\t: ARMv7 Processor rev 10 (v7l)\nprocessor\t: 0\nBogoMIPS\t: 996.14\n\nHardware\t: Freescale\n";
+const std::string kModelKey = "model name\t: ";
+const std::string kLongModel(300, 'M');
+const std::string kLongerModel(600, 'M');
+const std::string kCutModel(kModelLimit, 'M');
+// A "model name" line whose colon is the last byte of its first compact piece.
+const std::string kColonEndsPiece = "model name" + std::string(kPiece - 11, ' ') + ":  Hidden\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, CPU, ::testing::ValuesIn(std::vector<FileCase>{
+    {"Missing", missing(), "unknown CPU", "unknown"},
+    {"Unreadable", file(sandbox::cpuBlocks(2, "Example CPU"), 0000), "unknown CPU", "unknown"},
+    {"Directory", directory(), "unknown CPU", "unknown"},
+    {"Empty", file(""), "unknown CPU", "unknown"},
+    {"NoModelName", file(kArmCpuInfo), "unknown CPU", "unknown"},
+    {"OnlyProcessorLines", file("Processor\t: ARMv7\nprocessor\t: 0\n"), "unknown CPU", "unknown"},
+    {"OneBlock", file(sandbox::cpuBlocks(1, "Example CPU")), "Example CPU (1 cores)", "Example CPU (1 cores)"},
+    {"FourBlocks", file(sandbox::cpuBlocks(4, "Example CPU")), "Example CPU (4 cores)", "Example CPU (4 cores)"},
+    {"EightBlocks", file(sandbox::cpuBlocks(8, "Example CPU")), "Example CPU (8 cores)", "Example CPU (8 cores)"},
+    {"ManyBlocks", file(sandbox::cpuBlocks(4096, "Example CPU")), "Example CPU (4096 cores)",
+     "Example CPU (4096 cores)"},
+    {"OneCharacterModel", file("model name\t: X\n"), "X (1 cores)", "X (1 cores)"},
+    {"FirstOfTwoModels", file("model name\t: First\nmodel name\t: Second\n"), "First (2 cores)", "First (2 cores)"},
+    {"EmptyValueThenModel", file("model name\t:\nmodel name\t: Example CPU\n"), "Example CPU (2 cores)",
+     "Example CPU (2 cores)"},
+    {"OneCharacterAfterColonIsEmpty", file("model name\t: \nmodel name\t: Example CPU\n"), "Example CPU (2 cores)",
+     "Example CPU (2 cores)"},
+    {"NoColonCountedOnly", file("model name Example\nmodel name\t: Example CPU\n"), "Example CPU (2 cores)",
+     "Example CPU (2 cores)"},
+    {"NoLineSuppliesModel", file("model name\t:\nmodel name\nmodel name\t: \n"), "unknown CPU", "unknown"},
+    {"ColonLastInFile", file("model name\t:"), "unknown CPU", "unknown"},
+    // Full: the line is whole and its model follows the colon; compact: the
+    // colon ends the first piece, which gives no model but is counted.
+    {"ColonLastInPiece", file(kColonEndsPiece + kModelKey + "Example CPU\n"), " Hidden (2 cores)",
+     "Example CPU (2 cores)"},
+    {"NoSpaceAfterColonLosesFirstCharacter", file("model name:Example\n"), "xample (1 cores)", "xample (1 cores)"},
+    {"LongerKeyMatches", file("model names\t: Example CPU\n"), "Example CPU (1 cores)", "Example CPU (1 cores)"},
+    {"ShorterKeyDoesNotMatch", file("model nam\t: Decoy\nmodel name\t: Example CPU\n"), "Example CPU (1 cores)",
+     "Example CPU (1 cores)"},
+    {"IndentedKeyDoesNotMatch", file(" model name\t: Other\nmodel name\t: Example CPU\n"), "Example CPU (1 cores)",
+     "Example CPU (1 cores)"},
+    {"KeyInOtherCaseDoesNotMatch", file("Model name\t: Other\nmodel name\t: Example CPU\n"), "Example CPU (1 cores)",
+     "Example CPU (1 cores)"},
+    {"ColonInModelKept", file("model name\t: A: B\n"), "A: B (1 cores)", "A: B (1 cores)"},
+    {"TrailingWhiteSpaceKept", file("model name\t: Example CPU  \t\n"), "Example CPU  \t (1 cores)",
+     "Example CPU  \t (1 cores)"},
+    {"TrailingSpacesKept", file("model name\t: Example CPU  \n"), "Example CPU   (1 cores)",
+     "Example CPU   (1 cores)"},
+    {"CarriageReturnKept", file("model name\t: Example CPU\r\n"), "Example CPU\r (1 cores)", "Example CPU\r (1 cores)"},
+    {"LastLineWithoutLineFeed", file("model name\t: Example CPU"), "Example CPU (1 cores)", "Example CPU (1 cores)"},
+    // The full edition shows the model whole, the compact one its first 255 bytes.
+    {"LongModel", file(kModelKey + kLongModel + "\n"), kLongModel + " (1 cores)", kCutModel + " (1 cores)"},
+    {"ModelExactly255", file(kModelKey + kCutModel + "\n"), kCutModel + " (1 cores)", kCutModel + " (1 cores)"},
+    {"ModelLongerThanAPiece", file(kModelKey + kLongerModel + "\n"), kLongerModel + " (1 cores)",
+     kCutModel + " (1 cores)"},
+    // The compact edition takes a long line's second piece as a line too.
+    {"KeyAtStartOfContinuationPiece", file(std::string(kPiece, 'f') + "model name : X\n" + kModelKey + "Y\n"),
+     "Y (1 cores)", "X (2 cores)"},
+}), caseName<FileCase>);
+
+// --- Uptime ----------------------------------------------------------------
+
+class Uptime : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(Uptime, Shows) {
+    SANDBOX_REQUIRED();
+    Scene scene;
+    scene.uptime = GetParam().entry;
+    expectReports(scene, {.uptime = GetParam().full}, reports::CompactValues{.uptime = GetParam().compact});
+}
+
+// The full edition leaves zero hours out when there are days; the compact
+// one shows them. A number whose whole seconds do not fit 32 bits is no
+// usable number.
+INSTANTIATE_TEST_SUITE_P(Cases, Uptime, ::testing::ValuesIn(std::vector<FileCase>{
+    {"Missing", missing(), "unknown", "unknown"},
+    {"Unreadable", file("100.00 50.00\n", 0000), "unknown", "unknown"},
+    {"Directory", directory(), "unknown", "unknown"},
+    {"Empty", file(""), "unknown", "unknown"},
+    {"NotANumber", file("up 5 days\n"), "unknown", "unknown"},
+    {"Zero", file("0.00 0.00\n"), "0m", "0m"},
+    {"UnderAMinute", file("59.99 10.00\n"), "0m", "0m"},
+    {"OneMinute", file("60.00 10.00\n"), "1m", "1m"},
+    {"JustUnderAnHour", file("3599.99 10.00\n"), "59m", "59m"},
+    {"OneHour", file("3600.00 10.00\n"), "1h 0m", "1h 0m"},
+    {"TwoHoursOneMinute", file("7260.00 10.00\n"), "2h 1m", "2h 1m"},
+    {"JustUnderADay", file("86399.99 10.00\n"), "23h 59m", "23h 59m"},
+    {"OneDay", file("86400.00 10.00\n"), "1d 0m", "1d 0h 0m"},
+    {"OneDayOneMinute", file("86460.00 10.00\n"), "1d 1m", "1d 0h 1m"},
+    {"OneDayOneHourOneMinute", file("90060.00 10.00\n"), "1d 1h 1m", "1d 1h 1m"},
+    {"OneDayOneHourOneMinuteAndAHalfSecond", file("90060.50 10.00\n"), "1d 1h 1m", "1d 1h 1m"},
+    {"SecondNumberIgnored", file("12345.67 99999999.00\n"), "3h 25m", "3h 25m"},
+    {"LeadingWhiteSpace", file(" \n\t 60.00\n"), "1m", "1m"},
+    {"WithoutFraction", file("3600"), "1h 0m", "1h 0m"},
+    {"Negative", file("-3660.00\n"), "-1h -1m", "-1h -1m"},
+    {"NegativeDayHourAndMinute", file("-90060\n"), "-1d -1h -1m", "-1d -1h -1m"},
+    {"LargestThatFits", file("2147483647.99\n"), "24855d 3h 14m", "24855d 3h 14m"},
+    {"MostNegativeThatFits", file("-2147483648.99\n"), "-24855d -3h -14m", "-24855d -3h -14m"},
+    {"MostNegativeWithAHalfSecond", file("-2147483648.50\n"), "-24855d -3h -14m", "-24855d -3h -14m"},
+    {"TooLargeForSeconds", file("2147483648.00\n"), "unknown", "unknown"},
+    {"TooNegativeForSeconds", file("-2147483649.00\n"), "unknown", "unknown"},
+    {"FarTooNegative", file("-3000000000\n"), "unknown", "unknown"},
+    {"Infinite", file("inf\n"), "unknown", "unknown"},
+    {"NegativeInfinite", file("-inf\n"), "unknown", "unknown"},
+    {"NotFinite", file("nan\n"), "unknown", "unknown"},
+    {"Overflowing", file("1e400\n"), "unknown", "unknown"},
+}), caseName<FileCase>);
+
+// --- Account: user name and shell ------------------------------------------
+
+class Shell : public ::testing::TestWithParam<ShellCase> {};
+
+TEST_P(Shell, Shows) {
+    SANDBOX_REQUIRED();
+    expectReports(withLoginShell(GetParam().loginShell), {.shell = GetParam().full},
+                  reports::CompactValues{.shell = GetParam().compact});
+}
+
+// Full: the POSIX basename of the field; compact: what follows its last
+// slash, "unknown" where that is nothing.
+INSTANTIATE_TEST_SUITE_P(Cases, Shell, ::testing::ValuesIn(std::vector<ShellCase>{
+    {"Path", "/bin/bash", "bash", "bash"},
+    {"NoSlash", "zsh", "zsh", "zsh"},
+    {"RelativePath", "bin/fish", "fish", "fish"},
+    {"TrailingSlash", "/usr/bin/zsh/", "zsh", "unknown"},
+    {"TrailingSlashes", "/usr/bin/zsh///", "zsh", "unknown"},
+    {"DirectoryPath", "/usr/bin/", "bin", "unknown"},
+    {"RootOnly", "/", "/", "unknown"},
+    {"TwoSlashes", "//", "/", "unknown"},
+    {"EmptyField", "", ".", "unknown"},
+}), caseName<ShellCase>);
+
+class Account : public ::testing::TestWithParam<EditionsCase> {};
+
+TEST_P(Account, Shows) {
+    SANDBOX_REQUIRED();
+    expectReports(GetParam().scene, GetParam().full, GetParam().compact);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Account, ::testing::ValuesIn(std::vector<EditionsCase>{
+    {"NoPasswordEntry", withAccount(sandbox::kNobodyKnows), {.user = "unknown", .shell = "unknown"},
+     reports::CompactValues{.user = "unknown", .shell = "unknown"}},
+    {"Root", withAccount(0), {.user = "root", .shell = "bash"}, reports::CompactValues{.user = "root", .shell = "bash"}},
+    // The full edition greets nobody; the compact one greets "unknown", and
+    // musl's getpwuid finds no entry in a line with an empty name.
+    {"EmptyUserName", withAccount(sandbox::kUser1, ":x:1000:1000::/home/u:/bin/sh\n"), {.user = ""},
+     reports::CompactValues{.user = "unknown", .shell = kMusl ? "unknown" : "sh"}},
+    {"NameFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name"}}), {.user = "unknown"},
+     reports::CompactValues{.user = "unknown"}},
+    {"ShellFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "shell"}}), {.shell = "unknown"},
+     reports::CompactValues{.shell = "unknown"}},
+    {"BothFieldsAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name,shell"}}), {.user = "unknown", .shell = "unknown"},
+     reports::CompactValues{.user = "unknown", .shell = "unknown"}},
+}), caseName<EditionsCase>);
+
+// --- Host name, kernel and process count -----------------------------------
+
+class System : public ::testing::TestWithParam<EditionsCase> {};
+
+TEST_P(System, Shows) {
+    SANDBOX_REQUIRED();
+    expectReports(GetParam().scene, GetParam().full, GetParam().compact);
+}
+
+// The compact edition has no process count, so no column for those rows.
+constexpr std::nullopt_t kNoProcsRow = std::nullopt;
+
+// The compact edition gives gethostname room for the host-name limit that
+// sysconf tells, and glibc's refuses a longer name where musl's cuts it.
+INSTANTIATE_TEST_SUITE_P(Cases, System, ::testing::ValuesIn(std::vector<EditionsCase>{
+    {"EmptyHostName", withHost(""), {.host = ""}, reports::CompactValues{.host = ""}},
+    {"LongestHostName", withHost(kLongestHostName), {.host = kLongestHostName},
+     reports::CompactValues{.host = kLongestHostName}},
+    {"HostNameFails", withFakes({{"FAKESYS_FAIL", "gethostname"}}), {.host = "unknown"},
+     reports::CompactValues{.host = "unknown"}},
+    {"HostNameLimitUnknown", withHost("host1", {{"FAKESYS_HOST_NAME_MAX", "-1"}}), {}, reports::CompactValues{}},
+    {"HostNameLimitUnknownLongestName", withHost(kLongestHostName, {{"FAKESYS_HOST_NAME_MAX", "-1"}}),
+     {.host = kLongestHostName}, reports::CompactValues{.host = kLongestHostName}},
+    {"HostNameLimitZero", withHost("host1", {{"FAKESYS_HOST_NAME_MAX", "0"}}), {},
+     reports::CompactValues{.host = kMusl ? "" : "unknown"}},
+    {"HostNameLimitOne", withHost("h", {{"FAKESYS_HOST_NAME_MAX", "1"}}), {.host = "h"},
+     reports::CompactValues{.host = "h"}},
+    {"HostNameLongerThanLimitOne", withHost("hh", {{"FAKESYS_HOST_NAME_MAX", "1"}}), {.host = "hh"},
+     reports::CompactValues{.host = kMusl ? "h" : "unknown"}},
+    {"KernelNameAndRelease", withFakes({{"FAKESYS_SYSNAME", "Linux"}, {"FAKESYS_RELEASE", "6.1.0"}}),
+     {.kernel = "Linux 6.1.0"}, reports::CompactValues{.kernel = "Linux 6.1.0"}},
+    {"KernelLongestFields", withFakes({{"FAKESYS_SYSNAME", kLongestUtsField}, {"FAKESYS_RELEASE", kLongestUtsField}}),
+     {.kernel = kLongestUtsField + " " + kLongestUtsField},
+     reports::CompactValues{.kernel = kLongestUtsField + " " + kLongestUtsField}},
+    {"KernelFails", withFakes({{"FAKESYS_FAIL", "uname"}}), {.kernel = "unknown kernel"},
+     reports::CompactValues{.kernel = "unknown"}},
+    {"NoProcesses", withFakes({{"FAKESYS_PROCS", "0"}}), {.procs = "0"}, kNoProcsRow},
+    {"MostProcesses", withFakes({{"FAKESYS_PROCS", "65535"}}), {.procs = "65535"}, kNoProcsRow},
+    {"ProcessCountFails", withFakes({{"FAKESYS_FAIL", "sysinfo"}}), {.procs = "unknown procs"}, kNoProcsRow},
+    {"EverySystemCallFails", withFakes({{"FAKESYS_FAIL", "gethostname,uname,sysinfo"}}),
+     {.host = "unknown", .kernel = "unknown kernel", .procs = "unknown procs"},
+     reports::CompactValues{.host = "unknown", .kernel = "unknown"}},
+}), caseName<EditionsCase>);
+
+}  // namespace
