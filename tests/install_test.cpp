@@ -80,7 +80,7 @@ std::string manualText(const fs::path &page) {
 }
 
 std::string debPath() { return kPackageDir + "/sysglint_" + kVersion + "_" + kArchitecture + ".deb"; }
-std::string tarballTopDir() { return "sysglint-" + kVersion + "-Linux"; }
+std::string tarballTopDir() { return "sysglint-" + kVersion + "-linux-" + kArchitecture; }
 std::string tarballPath() { return kPackageDir + "/" + tarballTopDir() + ".tar.gz"; }
 
 // Fails the test at once when a package has not been built.

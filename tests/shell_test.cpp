@@ -120,7 +120,7 @@ void run(const std::vector<std::string> &argv, const std::vector<std::string> &e
 }
 
 std::string debPath() { return kPackageDir + "/sysglint_" + kVersion + "_" + kArchitecture + ".deb"; }
-std::string tarballPath() { return kPackageDir + "/sysglint-" + kVersion + "-Linux.tar.gz"; }
+std::string tarballPath() { return kPackageDir + "/sysglint-" + kVersion + "-linux-" + kArchitecture + ".tar.gz"; }
 
 std::vector<Route> routes() {
     return {

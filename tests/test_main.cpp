@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-// GoogleTest before 1.12 (Debian 11 has 1.10) reads its flags only this way.
+// GoogleTest before 1.12 (Debian 11 has 1.10) names its flags only through
+// GTEST_FLAG.
 #ifndef GTEST_FLAG_GET
 #define GTEST_FLAG_GET(name) ::testing::GTEST_FLAG(name)
 #endif
