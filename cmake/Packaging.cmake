@@ -57,6 +57,14 @@ add_custom_target(sysglint_package_doc ALL DEPENDS ${package_docs})
 install(FILES "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" ${package_docs}
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}"
     COMPONENT package_doc EXCLUDE_FROM_ALL)
+# An RPM package carries the licence as it is, where rpm's %license puts it,
+# and the README among its documents.
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}"
+    COMPONENT rpm_doc EXCLUDE_FROM_ALL)
+install(FILES "${PROJECT_SOURCE_DIR}/README.md"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}"
+    COMPONENT rpm_doc EXCLUDE_FROM_ALL)
 
 # --- CPack -------------------------------------------------------------------
 
@@ -80,23 +88,33 @@ also shows the number of processes, and sysglint, a compact one that needs
 no C++ runtime.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
-set(CPACK_GENERATOR DEB TGZ)
 # A musl build is not a Debian system's program, and a target whose C library
 # Debian does not package (riscv64 in Debian 12) leaves dpkg-shlibdeps nothing
 # to work its dependency out from: each gets the tarball alone.
 option(SYSGLINT_DEBIAN_PACKAGE "Make a Debian package beside the tarball" ON)
-if(SYSGLINT_MUSL OR NOT SYSGLINT_DEBIAN_PACKAGE)
-    set(CPACK_GENERATOR TGZ)
+# An RPM package as well, for distributions of that family (rpm's rpmbuild).
+option(SYSGLINT_RPM_PACKAGE "Make an RPM package beside the tarball" OFF)
+set(CPACK_GENERATOR TGZ)
+if(NOT SYSGLINT_MUSL)
+    if(SYSGLINT_DEBIAN_PACKAGE)
+        list(APPEND CPACK_GENERATOR DEB)
+    endif()
+    if(SYSGLINT_RPM_PACKAGE)
+        list(APPEND CPACK_GENERATOR RPM)
+    endif()
 endif()
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
-# The Debian package is built from both components, in one package; the
-# tarball holds what a plain install puts in place.
+# Each package is built from the programs' component and its own documents'
+# (package_doc for Debian, rpm_doc for RPM; cmake/PackageGenerator.cmake picks
+# them), in one package; the tarball holds what a plain install puts in place.
 set(CPACK_COMPONENTS_ALL Unspecified package_doc)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_RPM_COMPONENT_INSTALL ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 # The architecture the programs are built for, which in a cross build is not
 # the build machine's (CPack's default): Debian's name for the compiler's
 # multiarch triplet. The install tests read it back from the programs.
@@ -120,17 +138,82 @@ if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
     endif()
 endif()
 
+# The tarballs are named for the architecture too, in Debian's words (amd64,
+# arm64, armhf, ...), with -static for the static musl build: a release page
+# holds them side by side, and installers look them up by these names.
+set(SYSGLINT_STATIC_SUFFIX "")
+if(SYSGLINT_STATIC)
+    set(SYSGLINT_STATIC_SUFFIX "-static")
+endif()
+set(CPACK_PACKAGE_FILE_NAME
+    "${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}${SYSGLINT_STATIC_SUFFIX}")
+
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps works out the C (and C++) library versions the programs need.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps works out the libraries the programs need, where the target's
+# libraries are installed as packages. It misses a need that no symbol carries
+# (GLIBC_ABI_DT_RELR, from packed relocations), so the C library's version is
+# also read from the programs themselves (cmake/PackageGenerator.cmake).
+option(SYSGLINT_DEBIAN_SHLIBDEPS "Let dpkg-shlibdeps add the libraries' dependencies to the Debian package" ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ${SYSGLINT_DEBIAN_SHLIBDEPS})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# Time stamps from SOURCE_DATE_EPOCH, by default the last commit's time.
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackageEpoch.cmake")
+# --- RPM ---------------------------------------------------------------------
+
+# rpm's architecture names, from Debian's.
+set(SYSGLINT_RPM_ARCHITECTURES amd64=x86_64 arm64=aarch64 armhf=armv7hl i386=i686 ppc64el=ppc64le
+    s390x=s390x riscv64=riscv64)
+foreach(pair IN LISTS SYSGLINT_RPM_ARCHITECTURES)
+    if(pair MATCHES "^${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}=(.+)$")
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE "${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+if(SYSGLINT_RPM_PACKAGE AND NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
+    message(FATAL_ERROR "no RPM architecture for ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+endif()
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_URL "${PROJECT_HOMEPAGE_URL}")
+set(CPACK_RPM_PACKAGE_SUMMARY "One-screen, coloured summary of the machine and the account")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# Installed where the package says, as the programs' manual pages expect.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+# Directories of the file system belong to its own package, not to this one.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/man /usr/share/man/man1 /usr/share/licenses)
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/${PROJECT_NAME}/LICENSE")
+# The same bytes from every build of one commit: no build host or build time
+# of the machine, file times no later than SOURCE_DATE_EPOCH. The programs
+# are stripped and the pages compressed already, and rpm's own scripts know
+# only the build machine's architecture; nor is there a debug package.
+set(CPACK_RPM_SPEC_MORE_DEFINE
+"%define packager ${CPACK_PACKAGE_CONTACT}
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _build_id_links none
+%define debug_package %{nil}
+%define __os_install_post %{nil}")
+
+# --- Time stamps, dependencies, components -----------------------------------
+
+# Time stamps from SOURCE_DATE_EPOCH, by default the last commit's time; the
+# Debian package's C library from the programs (PackageGenerator.cmake).
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackageGenerator.cmake")
 set(CPACK_SYSGLINT_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_SYSGLINT_READELF "${CMAKE_READELF}")
+set(CPACK_SYSGLINT_PROGRAMS "")
+foreach(program IN LISTS SYSGLINT_PROGRAMS)
+    get_target_property(name ${program} OUTPUT_NAME)
+    if(NOT name)
+        set(name ${program})
+    endif()
+    list(APPEND CPACK_SYSGLINT_PROGRAMS "${PROJECT_BINARY_DIR}/${name}")
+endforeach()
 
 set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/" "/out/")
 
 include(CPack)

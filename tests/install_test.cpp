@@ -22,10 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands.hpp"
 #include "reports.hpp"
 #include "sandbox.hpp"
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -49,82 +48,10 @@ const std::string kArchitecture = SYSGLINT_DEBIAN_ARCHITECTURE;  // the package'
 
 // --- Helpers -----------------------------------------------------------------
 
-struct Result {
-    int status = -1;  // exit status, or -1 when the command did not exit normally
-    std::string out;
-    std::string err;
-};
-
-// A directory of its own under /tmp, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char pattern[] = "/tmp/sysglint-install-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir &) = delete;
-    ScratchDir &operator=(const ScratchDir &) = delete;
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// Runs argv, found on PATH, with the environment of the tests plus extra
-// settings and no standard input; output is collected through files, so
-// neither stream can block the other.
-Result runCommand(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {}) {
-    const ScratchDir scratch;
-    const std::string outPath = (scratch.path() / "out").string();
-    const std::string errPath = (scratch.path() / "err").string();
-    std::vector<std::string> env(extraEnv);
-    for (char **setting = environ; *setting != nullptr; ++setting)
-        env.emplace_back(*setting);
-    std::vector<char *> argvPointers;
-    for (const auto &argument : argv)
-        argvPointers.push_back(const_cast<char *>(argument.c_str()));
-    argvPointers.push_back(nullptr);
-    std::vector<char *> envPointers;
-    for (const auto &setting : env)
-        envPointers.push_back(const_cast<char *>(setting.c_str()));
-    envPointers.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int input = open("/dev/null", O_RDONLY);
-        const int output = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int error = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (input < 0 || output < 0 || error < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0)
-            _exit(126);
-        execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
-        _exit(127);
-    }
-    Result result;
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return result;
-    if (WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    result.out = sandbox::readFile(outPath);
-    result.err = sandbox::readFile(errPath);
-    return result;
-}
-
-::testing::AssertionResult succeeded(const std::vector<std::string> &argv, const Result &result) {
-    if (result.status == 0)
-        return ::testing::AssertionSuccess();
-    std::string command;
-    for (const auto &argument : argv)
-        command += argument + " ";
-    return ::testing::AssertionFailure() << command << "exited with " << result.status << "\n"
-                                         << result.out << result.err;
-}
+using commands::Result;
+using commands::runCommand;
+using commands::ScratchDir;
+using commands::succeeded;
 
 // Every file or link under root, as a path relative to root.
 std::set<std::string> filesUnder(const fs::path &root) {
@@ -153,7 +80,7 @@ std::string manualText(const fs::path &page) {
 }
 
 std::string debPath() { return kPackageDir + "/sysglint_" + kVersion + "_" + kArchitecture + ".deb"; }
-std::string tarballTopDir() { return "sysglint-" + kVersion + "-Linux"; }
+std::string tarballTopDir() { return "sysglint-" + kVersion + "-linux-" + kArchitecture; }
 std::string tarballPath() { return kPackageDir + "/" + tarballTopDir() + ".tar.gz"; }
 
 // Fails the test at once when a package has not been built.

@@ -29,13 +29,13 @@ run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${SCRATCH_DIR}/build"
     -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
     "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}" "-DSYSGLINT_DEBIAN_PACKAGE=${DEBIAN_PACKAGE}"
-    "-DSYSGLINT_STATIC_CXX_RUNTIME=${STATIC_CXX_RUNTIME}")
+    "-DSYSGLINT_STATIC_CXX_RUNTIME=${STATIC_CXX_RUNTIME}" "-DSYSGLINT_RPM_PACKAGE=${RPM_PACKAGE}")
 run("${CMAKE_COMMAND}" --build "${SCRATCH_DIR}/build" --parallel 2)
 run("${CPACK_COMMAND}" --config "${SCRATCH_DIR}/build/CPackConfig.cmake")
 
 # One package for each generator of this build: a .deb and a tarball, or
 # where no Debian package is made the tarball alone.
-file(GLOB packages RELATIVE "${PACKAGE_DIR}" "${PACKAGE_DIR}/*.deb" "${PACKAGE_DIR}/*.tar.gz")
+file(GLOB packages RELATIVE "${PACKAGE_DIR}" "${PACKAGE_DIR}/*.deb" "${PACKAGE_DIR}/*.rpm" "${PACKAGE_DIR}/*.tar.gz")
 list(LENGTH packages count)
 if(NOT count EQUAL PACKAGE_COUNT)
     message(FATAL_ERROR "expected ${PACKAGE_COUNT} packages in ${PACKAGE_DIR}, found: ${packages}")

@@ -212,6 +212,19 @@ void collect(pid_t child, int outFd, int errFd, int statusFd, int reportFd, Outc
 
 }  // namespace
 
+void enterMountNamespace(int statusFd) {
+    if (needsUserNamespace())
+        enterUserNamespace(statusFd, geteuid(), getegid());
+    if (unshare(CLONE_NEWNS) != 0)
+        childFails(statusFd, "unshare(CLONE_NEWNS)");
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        childFails(statusFd, "make / private");
+}
+
+void bindOver(int statusFd, const std::string &source, const std::string &target) {
+    bindOver(statusFd, source, target, false);
+}
+
 std::string cpuBlocks(int count, std::string_view model) {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -279,10 +292,21 @@ bool available(std::string *whyNot) {
             return std::string();
         if (failure.empty())
             failure = "the trial did not run";
+        // "step: error" from childFails, shown as "step was refused (error)".
+        if (const auto colon = failure.find(": "); colon != std::string::npos)
+            failure = failure.substr(0, colon) + " was refused (" + failure.substr(colon + 2) + ")";
         if (needsUserNamespace())
-            return "not root, and this kernel does not let an unprivileged user make the user, mount and UTS "
-                   "namespaces (" + failure + "). Run the tests as root, or allow unprivileged user namespaces";
-        return "this machine does not allow mount and UTS namespaces (" + failure + ")";
+            return "not root, and the sandbox's step " + failure +
+                   ": this kernel allows no unprivileged user namespaces (see the sysctls "
+                   "user.max_user_namespaces and kernel.unprivileged_userns_clone), or this runs in a chroot "
+                   "(which may make none) or in a container that forbids them. Run the tests where they are "
+                   "allowed (a plain login, a container that permits them), or as root in a checkout of "
+                   "root's own, such as a fresh clone: as root in yours they would leave files you cannot "
+                   "overwrite";
+        return "root, and the sandbox's step " + failure +
+               ": this runs in a container that withholds mount and UTS namespaces (no "
+               "CAP_SYS_ADMIN, or a seccomp profile that forbids unshare). Run the tests as a normal user where "
+               "user namespaces are allowed, or in a container that permits them";
     }();
     if (whyNot != nullptr)
         *whyNot = reason;

@@ -106,6 +106,13 @@ bool available(std::string *whyNot);
 // Runs the program at binary in a sandbox made from scene.
 Outcome run(const std::string &binary, const Scene &scene);
 
+// For a child about to exec: a mount namespace of its own, private from the
+// machine's, inside a user namespace of its own where not root, in which the
+// process keeps its ids. A step that fails is written to statusFd, and the
+// child exits with status 127; so does a bind mount that fails.
+void enterMountNamespace(int statusFd);
+void bindOver(int statusFd, const std::string &source, const std::string &target);
+
 // Marks the test skipped when no sandbox can be made, or failed where the
 // environment says skipping is not allowed (as in CI). A skip is also noted
 // for the summary line that CTest prints after the run.

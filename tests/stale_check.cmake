@@ -2,7 +2,7 @@
 # build of each test program holds, so one added to a source since is not
 # found (nor is a change to one run) until the program is built again. Stops
 # the run, saying so, where a test program is older than one of its sources.
-# PROGRAMS names a file of lines "program;source;source...".
+# PROGRAMS names a file of lines "program|source|source...".
 if(NOT EXISTS "${PROGRAMS}")
     return()
 endif()

@@ -9,7 +9,11 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${SYSGLINT_PROCESSOR})
 set(CMAKE_C_COMPILER ${SYSGLINT_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${SYSGLINT_TRIPLET}-g++)
+# A build without the tests runs nothing of the target's and needs no emulator;
+# the tests require it (tests/CMakeLists.txt).
 if(SYSGLINT_QEMU)
-    find_program(SYSGLINT_EMULATOR ${SYSGLINT_QEMU} REQUIRED)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${SYSGLINT_EMULATOR})
+    find_program(SYSGLINT_EMULATOR ${SYSGLINT_QEMU})
+    if(SYSGLINT_EMULATOR)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${SYSGLINT_EMULATOR})
+    endif()
 endif()

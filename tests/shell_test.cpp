@@ -1,0 +1,578 @@
+// The README's lines for a shell's start, tried with the real shells. For each
+// shell and each way of installing, a fresh home laid out as /etc/skel lays
+// it, with the README's lines added to the file the shell reads; the shell
+// then starts on a pseudo-terminal as a login shell and as a later interactive
+// shell, and what reaches the screen must hold the report and no error. Run
+// without a terminal, the same shells must write nothing more than they do
+// without the lines. Nothing of the machine changes: the system-wide installs
+// land in a mount namespace of the test's own.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "commands.hpp"
+#include "sandbox.hpp"
+
+namespace fs = std::filesystem;
+using commands::runCommand;
+using commands::ScratchDir;
+using commands::succeeded;
+
+namespace {
+
+const std::string kBuildDir = SYSGLINT_BUILD_DIR;
+const std::string kPackageDir = SYSGLINT_PACKAGE_DIR;
+const std::string kVersion = SYSGLINT_VERSION;
+const std::string kArchitecture = SYSGLINT_DEBIAN_ARCHITECTURE;
+const std::string kManSuffix = SYSGLINT_MAN_SUFFIX;
+constexpr auto kSessionTime = std::chrono::seconds(30);
+
+// The README whose lines are tried: this checkout's, or another named by
+// SYSGLINT_README (to watch an older README's lines fail).
+std::string readmePath() {
+    const char *other = std::getenv("SYSGLINT_README");
+    return other != nullptr && *other != '\0' ? other : SYSGLINT_SOURCE_DIR "/README.md";
+}
+
+struct Shell {
+    std::string name;
+    std::string rcFile;  // the file the README's lines go to, under the home
+};
+
+// The lines of the README's fenced block whose first line is a comment naming
+// the file (as "# ~/.bashrc ..."), without that comment; empty if none.
+std::string readmeLines(const std::string &rcFile) {
+    std::istringstream readme(sandbox::readFile(readmePath()));
+    std::string line;
+    std::string block;
+    bool inBlock = false;
+    bool first = false;
+    bool wanted = false;
+    while (std::getline(readme, line)) {
+        if (line.starts_with("```")) {
+            if (inBlock && wanted)
+                return block;
+            inBlock = !inBlock;
+            first = inBlock;
+            continue;
+        }
+        if (!inBlock)
+            continue;
+        if (first) {
+            first = false;
+            std::istringstream words(line);
+            std::string word;
+            wanted = false;
+            if (line.starts_with("# "))
+                while (words >> word)
+                    wanted = wanted || word == "~/" + rcFile;
+            if (wanted)
+                continue;
+        }
+        if (wanted)
+            block += line + "\n";
+    }
+    return "";
+}
+
+// Where a way of installing puts the programs, as the shells see it.
+enum class Where { Home, UsrLocal, Usr, Nowhere };
+
+struct Route {
+    std::string name;
+    Where where;
+    // Installs into the home or, for the system's places, into a root that
+    // the shells' mount namespace then shows there.
+    std::function<void(const fs::path &home, const fs::path &systemRoot)> install;
+};
+
+// Test output names the shell and the route, not the bytes of their records.
+void PrintTo(const Shell &shell, std::ostream *out) { *out << shell.name; }
+void PrintTo(const Route &route, std::ostream *out) { *out << route.name; }
+
+void run(const std::vector<std::string> &argv, const std::vector<std::string> &env = {}) {
+    const auto result = runCommand(argv, env);
+    ASSERT_TRUE(succeeded(argv, result));
+}
+
+std::string debPath() { return kPackageDir + "/sysglint_" + kVersion + "_" + kArchitecture + ".deb"; }
+std::string tarballPath() { return kPackageDir + "/sysglint-" + kVersion + "-linux-" + kArchitecture + ".tar.gz"; }
+
+std::vector<Route> routes() {
+    return {
+        {"CMakeInstallIntoHome", Where::Home,
+         [](const fs::path &home, const fs::path &) {
+             run({SYSGLINT_CMAKE_COMMAND, "--install", kBuildDir, "--prefix", (home / ".local").string()});
+         }},
+        {"TarballIntoHome", Where::Home,
+         [](const fs::path &home, const fs::path &) {
+             fs::create_directories(home / ".local");
+             run({"tar", "-xzf", tarballPath(), "-C", (home / ".local").string(), "--strip-components=1"});
+         }},
+        {"CMakeInstallIntoUsrLocal", Where::UsrLocal,
+         [](const fs::path &, const fs::path &root) {
+             run({SYSGLINT_CMAKE_COMMAND, "--install", kBuildDir, "--prefix", "/usr/local"},
+                 {"DESTDIR=" + root.string()});
+         }},
+        // Extracted as dpkg would install it, and shown over /usr.
+        {"DebianPackage", Where::Usr,
+         [](const fs::path &, const fs::path &root) {
+             run({"dpkg", "-x", debPath(), root.string()});
+         }},
+        {"NotInstalled", Where::Nowhere, [](const fs::path &, const fs::path &) {}},
+    };
+}
+
+// The full path of a program found on this machine's PATH, or empty.
+std::string onPath(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
+            return dir + "/" + name;
+    return "";
+}
+
+[[noreturn]] void childFails(int statusFd, const std::string &step) {
+    const std::string message = step + ": " + std::strerror(errno);
+    [[maybe_unused]] auto written = write(statusFd, message.data(), message.size());
+    _exit(127);
+}
+
+// The places a child sees: the route's install where it belongs, and no
+// copy of the programs that this machine may hold elsewhere.
+struct Places {
+    Where where;
+    fs::path systemRoot;
+    fs::path empty;  // an empty directory
+};
+
+void enterPlaces(int statusFd, const Places &places) {
+    sandbox::enterMountNamespace(statusFd);
+    // A host name of the test's own: the machine's could hold any word.
+    constexpr std::string_view host = "host1";
+    if (unshare(CLONE_NEWUTS) != 0 || sethostname(host.data(), host.size()) != 0)
+        childFails(statusFd, "host name");
+    if (places.where == Where::Usr) {
+        const std::string layers = "lowerdir=" + (places.systemRoot / "usr").string() + ":/usr";
+        if (mount("overlay", "/usr", "overlay", MS_RDONLY, layers.c_str()) != 0)
+            childFails(statusFd, "overlay");
+    }
+    if (fs::is_directory("/usr/local"))
+        sandbox::bindOver(
+            statusFd, (places.where == Where::UsrLocal ? places.systemRoot / "usr/local" : places.empty).string(),
+            "/usr/local"
+        );
+    if (places.where != Where::Usr)
+        for (const std::string program : {"/usr/bin/sysglint", "/usr/bin/sysglint.new"})
+            if (fs::exists(program))
+                sandbox::bindOver(statusFd, "/dev/null", program);
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings) {
+    std::vector<char *> result;
+    for (auto &text : strings)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// What the machine's login gives a session to start with.
+std::vector<std::string> loginEnvironment(const fs::path &home, const std::string &shellPath) {
+    const passwd *account = getpwuid(getuid());
+    const std::string name = account != nullptr ? account->pw_name : "nobody";
+    const std::string path = getuid() == 0 ? "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+                                           : "/usr/local/bin:/usr/bin:/bin:/usr/games";
+    std::vector<std::string> env{"HOME=" + home.string(), "USER=" + name, "LOGNAME=" + name};
+    env.insert(env.end(), {"SHELL=" + shellPath, "PATH=" + path, "TERM=dumb", "LANG=C.UTF-8"});
+    return env;
+}
+
+// Starts program with argv (whose first is the name it is started by) in the places, with the standard streams given,
+// in home. With a terminal, the child makes it its controlling terminal in a session of its own. Returns the child, or
+// an empty optional with the failed step in error.
+std::optional<pid_t> start(
+    const Places &places, const fs::path &home, const std::string &program, std::vector<std::string> argv,
+    std::vector<std::string> env, int in, int out, int err, bool terminal, std::string &error
+) {
+    auto argvPointers = pointers(argv);
+    auto envPointers = pointers(env);
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) {
+        error = "pipe";
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(status[0]);
+        enterPlaces(status[1], places);
+        if (terminal && (setsid() < 0 || ioctl(in, TIOCSCTTY, 0) != 0))
+            childFails(status[1], "controlling terminal");
+        signal(SIGPIPE, SIG_DFL);
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(home.c_str()) != 0)
+            childFails(status[1], "redirect");
+        execve(program.c_str(), argvPointers.data(), envPointers.data());
+        childFails(status[1], "execve " + program);
+    }
+    close(status[1]);
+    char buffer[512];
+    for (ssize_t got; (got = read(status[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, static_cast<std::size_t>(got));
+    close(status[0]);
+    if (child < 0)
+        error = "fork";
+    if (!error.empty()) {
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+        return std::nullopt;
+    }
+    return child;
+}
+
+// One session on a pseudo-terminal: the shell starts, a line is typed (again
+// every few seconds, in case the shell dropped what was typed before it was
+// ready) until its last mark shows, then exit. The line is
+//     echo ma''rk1; COMMAND; echo ma''rk2
+// whose marks show as typed with the quotes, and as run without them.
+struct Screen {
+    std::string beforeCommand;  // what the shell's start wrote: the report, or errors
+    std::string command;        // what COMMAND wrote
+    std::string all;
+    std::string error;  // the session did not run to its end
+};
+
+Screen session(
+    const Places &places, const fs::path &home, const std::string &program, const std::vector<std::string> &argv,
+    const std::vector<std::string> &env, const std::string &command
+) {
+    Screen screen;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        screen.error = "no pseudo-terminal";
+        return screen;
+    }
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const winsize size{24, 80, 0, 0};
+    if (slave < 0 || ioctl(slave, TIOCSWINSZ, &size) != 0) {
+        screen.error = "no pseudo-terminal";
+        close(master);
+        return screen;
+    }
+    std::string error;
+    const auto child = start(places, home, program, argv, env, slave, slave, slave, true, error);
+    close(slave);
+    if (!child) {
+        screen.error = error;
+        close(master);
+        return screen;
+    }
+    const std::string line = "echo ma''rk1; " + command + "; echo ma''rk2\n";
+    const std::string exitLine = "exit\n";
+    const auto begin = std::chrono::steady_clock::now();
+    auto typedAt = begin - std::chrono::seconds(10);
+    std::string raw;
+    bool exiting = false;
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - begin > kSessionTime) {
+            screen.error = "the session did not end in time";
+            kill(*child, SIGKILL);
+            break;
+        }
+        const bool done = raw.find("mark2") != std::string::npos;
+        if (!done && now - typedAt > std::chrono::seconds(3)) {
+            [[maybe_unused]] auto written = write(master, line.data(), line.size());
+            typedAt = now;
+        }
+        if (done && !exiting) {
+            [[maybe_unused]] auto written = write(master, exitLine.data(), exitLine.size());
+            exiting = true;
+        }
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0)
+            break;  // EIO: the shell, and everything else on the terminal, is gone
+        raw.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(master);
+    waitpid(*child, nullptr, 0);
+    for (const char c : raw)
+        if (c != '\r')
+            screen.all += c;
+    const auto mark1 = screen.all.find("mark1");
+    const auto mark2 = screen.all.find("mark2", mark1 == std::string::npos ? 0 : mark1);
+    if (mark1 == std::string::npos || mark2 == std::string::npos) {
+        if (screen.error.empty())
+            screen.error = "the typed line never ran";
+        return screen;
+    }
+    screen.beforeCommand = screen.all.substr(0, mark1);
+    screen.command = screen.all.substr(mark1 + 5, mark2 - mark1 - 5);
+    return screen;
+}
+
+// A report's lines before its uptime row, which changes from minute to minute.
+std::string steadyPart(const std::string &report) {
+    const auto uptime = report.find("uptime");
+    return uptime == std::string::npos ? report : report.substr(0, report.rfind('\n', uptime) + 1);
+}
+
+std::size_t count(const std::string &text, const std::string &part) {
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+// A new account's home, as useradd makes it from /etc/skel.
+void makeHome(const fs::path &home) {
+    fs::create_directories(home);
+    if (fs::is_directory("/etc/skel"))
+        fs::copy("/etc/skel", home, fs::copy_options::recursive);
+}
+
+// What shows where the shell could not run the program, in each shell's words.
+const std::vector<std::string> kErrors = {"not found", "Unknown command", "No such file", "denied", "sysglint.new"};
+
+class ShellStart : public ::testing::TestWithParam<std::tuple<Shell, Route>> {
+protected:
+    void SetUp() override {
+        // Against installed programs there is no build of this tree's to install.
+        if (std::string_view(BUILD_TREE_SKIP) != "")
+            GTEST_SKIP() << BUILD_TREE_SKIP;
+        const auto &[shell, route] = GetParam();
+        shellPath_ = onPath(shell.name);
+        if (shellPath_.empty()) {
+            const std::string why = shell.name + " is not installed (apt-get install " + shell.name + ")";
+            if (sandbox::skipIsFailure())
+                FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+        SANDBOX_REQUIRED();
+        if (route.where == Where::Usr)
+            ASSERT_TRUE(fs::exists(debPath())) << debPath() << " is missing: build the packages first (cpack)";
+        if (route.name.starts_with("Tarball"))
+            ASSERT_TRUE(fs::exists(tarballPath())) << tarballPath() << " is missing: build the packages first";
+        lines_ = readmeLines(shell.rcFile);
+        ASSERT_FALSE(lines_.empty()) << readmePath() << " has no block of lines for ~/" << shell.rcFile;
+
+        home_ = scratch_.path() / "home";
+        makeHome(home_);
+        const fs::path rc = home_ / shell.rcFile;
+        fs::create_directories(rc.parent_path());
+        std::ofstream(rc, std::ios::app) << lines_;
+        fs::create_directories(scratch_.path() / "root");
+        fs::create_directories(scratch_.path() / "empty");
+        places_ = {route.where, scratch_.path() / "root", scratch_.path() / "empty"};
+        route.install(home_, places_.systemRoot);
+    }
+
+    const Shell &shell() const { return std::get<0>(GetParam()); }
+    const Route &route() const { return std::get<1>(GetParam()); }
+    bool installed() const { return route().where != Where::Nowhere; }
+
+    // Fails the test with the screen when the session did not run to its end.
+    static ::testing::AssertionResult ran(const Screen &screen) {
+        if (screen.error.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << screen.error << "; the screen:\n" << sandbox::visible(screen.all);
+    }
+
+    // The report as the build's program writes it where the shells run.
+    std::string reportHere() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return "";
+        std::string error;
+        const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const auto child = start(
+            places_, home_, SYSGLINT_FULL_BINARY, {"sysglint.new"}, loginEnvironment(home_, shellPath_), in, ends[1],
+            ends[1], false, error
+        );
+        close(ends[1]);
+        close(in);
+        std::string report;
+        char buffer[4096];
+        for (ssize_t got; child && (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, static_cast<std::size_t>(got));
+        close(ends[0]);
+        if (child)
+            waitpid(*child, nullptr, 0);
+        EXPECT_TRUE(child) << error;
+        return report;
+    }
+
+    // The start of a session shows the report once and nothing of an error, or,
+    // where the program is not installed, nothing of either.
+    void expectStartShows(const Screen &screen, const std::string &when) {
+        const std::string report = steadyPart(reportHere());
+        std::string rest = screen.beforeCommand;
+        if (installed()) {
+            EXPECT_EQ(count(rest, report), 1U) << when << ": the report should show once; the screen:\n"
+                                               << sandbox::visible(screen.all);
+            if (const auto at = rest.find(report); at != std::string::npos)
+                rest.erase(at, report.size());
+        }
+        EXPECT_EQ(rest.find("welcome, "), std::string::npos) << when << ":\n" << sandbox::visible(screen.all);
+        for (const auto &error : kErrors)
+            EXPECT_EQ(rest.find(error), std::string::npos) << when << ": \"" << error << "\" on the screen:\n"
+                                                           << sandbox::visible(screen.all);
+    }
+
+    std::string shellPath_;
+    std::string lines_;
+    ScratchDir scratch_{"sysglint-shell"};
+    fs::path home_;
+    Places places_{};
+};
+
+// At login, and in a later interactive shell with the environment the login
+// left (as a new terminal has), the report shows on the screen; and there the
+// manual page is found.
+TEST_P(ShellStart, ShowsTheReportAtLoginAndLater) {
+    // As login starts it: "-bash" is a login shell.
+    const auto loginScreen = session(
+        places_, home_, shellPath_, {"-" + shell().name}, loginEnvironment(home_, shellPath_), "env | grep ^PATH="
+    );
+    // Before Linux 5.11 only root may mount an overlay, which shows the package's /usr.
+    if (loginScreen.error.starts_with("overlay:") && geteuid() != 0 && !sandbox::skipIsFailure())
+        GTEST_SKIP() << "this kernel lets no unprivileged user mount an overlay (" << loginScreen.error
+                     << "), which the package's files are shown through";
+    ASSERT_TRUE(ran(loginScreen)) << "login " << shell().name;
+    expectStartShows(loginScreen, "at login");
+    const auto pathAt = loginScreen.command.find("\nPATH=");
+    ASSERT_NE(pathAt, std::string::npos) << sandbox::visible(loginScreen.all);
+    const auto pathEnd = loginScreen.command.find('\n', pathAt + 1);
+    const std::string loginPath = loginScreen.command.substr(pathAt + 1, pathEnd - pathAt - 1);
+
+    auto env = loginEnvironment(home_, shellPath_);
+    for (auto &setting : env)
+        if (setting.starts_with("PATH="))
+            setting = loginPath;
+    const bool haveMan = !onPath("man").empty();
+    const auto laterScreen =
+        session(places_, home_, shellPath_, {shell().name}, env, haveMan ? "man -w sysgl''int.new" : "true");
+    ASSERT_TRUE(ran(laterScreen)) << "interactive " << shell().name;
+    expectStartShows(laterScreen, "in a later interactive shell");
+
+    if (!installed())
+        return;
+    if (!haveMan)
+        GTEST_SKIP() << "man is not installed (apt-get install man-db): the manual page was not looked up";
+    std::map<Where, std::string> manDirs = {
+        {Where::Home, (home_ / ".local/share/man/man1").string()},
+        {Where::UsrLocal, "/usr/local/share/man/man1"},
+        {Where::Usr, "/usr/share/man/man1"}};
+    const std::string page = manDirs[route().where] + "/sysglint.new.1" + kManSuffix;
+    EXPECT_NE(laterScreen.command.find("\n" + page + "\n"), std::string::npos)
+        << "man -w should find " << page << "; the screen:\n"
+        << sandbox::visible(laterScreen.all);
+}
+
+// Shells that are not interactive, or whose output is no terminal, write
+// what they write without the lines, whatever is installed.
+TEST_P(ShellStart, NonInteractiveShellsWriteNothingMore) {
+    const std::string &name = shell().name;
+    struct Use {
+        std::string what;
+        std::vector<std::string> args;
+        bool toFile;                    // output into a file, else a pipe
+        std::vector<std::string> more;  // environment beyond the login's
+    };
+    std::vector<Use> uses = {
+        {"-c", {"-c", "echo ok"}, false, {}},
+        {"-ic into a pipe", {"-ic", "echo ok"}, false, {}},
+        {"-ic into a file", {"-ic", "echo ok"}, true, {}},
+        {"-lc", {"-lc", "echo ok"}, false, {}},
+    };
+    // What sshd starts for scp or a remote command: bash then reads ~/.bashrc.
+    if (name == "bash")
+        uses.push_back(
+            {"a command over ssh",
+             {"-c", "echo ok"},
+             false,
+             {"SSH_CLIENT=192.0.2.1 50000 22", "SSH_CONNECTION=192.0.2.1 50000 192.0.2.2 22"}}
+        );
+
+    // The same home without the lines.
+    const fs::path bareHome = scratch_.path() / "bare-home";
+    makeHome(bareHome);
+    for (const auto &use : uses) {
+        std::map<std::string, std::string> outputs;
+        for (const auto &home : {home_, bareHome}) {
+            auto env = loginEnvironment(home, shellPath_);
+            env.insert(env.end(), use.more.begin(), use.more.end());
+            std::vector<std::string> argv{name};
+            argv.insert(argv.end(), use.args.begin(), use.args.end());
+            const fs::path outPath = scratch_.path() / "out";
+            const fs::path errPath = scratch_.path() / "err";
+            int pipeEnds[2] = {-1, -1};
+            ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+            const int out =
+                use.toFile ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : pipeEnds[1];
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            std::string error;
+            const auto child = start(places_, home, shellPath_, argv, env, in, out, err, false, error);
+            close(pipeEnds[1]);
+            if (use.toFile)
+                close(out);
+            close(err);
+            close(in);
+            ASSERT_TRUE(child) << error;
+            std::string output;
+            char buffer[4096];
+            for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+                output.append(buffer, static_cast<std::size_t>(got));
+            close(pipeEnds[0]);
+            waitpid(*child, nullptr, 0);
+            if (use.toFile)
+                output = sandbox::readFile(outPath.string());
+            const std::string errors = sandbox::readFile(errPath.string());
+            EXPECT_EQ(errors.find("sysglint.new"), std::string::npos) << name << " " << use.what << ": " << errors;
+            outputs[home == home_ ? "with" : "without"] = output;
+        }
+        EXPECT_EQ(sandbox::visible(outputs["with"]), sandbox::visible(outputs["without"]))
+            << name << " " << use.what << " wrote more with the README's lines than without them";
+        EXPECT_NE(outputs["with"].find("ok\n"), std::string::npos) << name << " " << use.what;
+    }
+}
+
+const std::vector<Shell> kShells = {{"bash", ".bashrc"}, {"zsh", ".zshrc"}, {"fish", ".config/fish/config.fish"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, ShellStart, ::testing::Combine(::testing::ValuesIn(kShells), ::testing::ValuesIn(routes())),
+    [](const ::testing::TestParamInfo<std::tuple<Shell, Route>> &info) {
+        return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+    }
+);
+
+}  // namespace
