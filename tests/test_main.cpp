@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+// GoogleTest before 1.12 (Debian 11 has 1.10) names its flags only through
+// GTEST_FLAG.
+#ifndef GTEST_FLAG_GET
+#define GTEST_FLAG_GET(name) ::testing::GTEST_FLAG(name)
+#endif
+
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
