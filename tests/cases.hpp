@@ -134,4 +134,18 @@ inline void expectReports(const sandbox::Scene &scene, const reports::FullValues
     }
 }
 
+// Runs a file case: its fixture at the fixed path of the scene that path
+// names, and each edition's column as the value of that edition's row.
+inline void expectFileCase(const FileCase &c, sandbox::Entry sandbox::Scene::*path,
+                           std::string reports::FullValues::*fullRow,
+                           std::string reports::CompactValues::*compactRow) {
+    sandbox::Scene scene;
+    scene.*path = c.entry;
+    reports::FullValues full;
+    full.*fullRow = c.full;
+    reports::CompactValues compact;
+    compact.*compactRow = c.compact;
+    expectReports(scene, full, compact);
+}
+
 }  // namespace cases

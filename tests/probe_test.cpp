@@ -15,6 +15,8 @@
 
 namespace {
 
+using reports::CompactValues;
+using reports::FullValues;
 using sandbox::directory;
 using sandbox::file;
 using sandbox::missing;
@@ -27,9 +29,7 @@ class Distro : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(Distro, Shows) {
     SANDBOX_REQUIRED();
-    Scene scene;
-    scene.osRelease = GetParam().entry;
-    expectReports(scene, {.distro = GetParam().full}, reports::CompactValues{.distro = GetParam().compact});
+    expectFileCase(GetParam(), &Scene::osRelease, &FullValues::distro, &CompactValues::distro);
 }
 
 const std::string kKey = "PRETTY_NAME=";
@@ -91,9 +91,7 @@ class CPU : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(CPU, Shows) {
     SANDBOX_REQUIRED();
-    Scene scene;
-    scene.cpuInfo = GetParam().entry;
-    expectReports(scene, {.cpu = GetParam().full}, reports::CompactValues{.cpu = GetParam().compact});
+    expectFileCase(GetParam(), &Scene::cpuInfo, &FullValues::cpu, &CompactValues::cpu);
 }
 
 const std::string kArmCpuInfo =
@@ -162,9 +160,7 @@ class Uptime : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(Uptime, Shows) {
     SANDBOX_REQUIRED();
-    Scene scene;
-    scene.uptime = GetParam().entry;
-    expectReports(scene, {.uptime = GetParam().full}, reports::CompactValues{.uptime = GetParam().compact});
+    expectFileCase(GetParam(), &Scene::uptime, &FullValues::uptime, &CompactValues::uptime);
 }
 
 // The full edition leaves zero hours out when there are days; the compact
@@ -211,7 +207,7 @@ class Shell : public ::testing::TestWithParam<ShellCase> {};
 TEST_P(Shell, Shows) {
     SANDBOX_REQUIRED();
     expectReports(withLoginShell(GetParam().loginShell), {.shell = GetParam().full},
-                  reports::CompactValues{.shell = GetParam().compact});
+                  CompactValues{.shell = GetParam().compact});
 }
 
 // Full: the POSIX basename of the field; compact: what follows its last
@@ -237,18 +233,18 @@ TEST_P(Account, Shows) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Account, ::testing::ValuesIn(std::vector<EditionsCase>{
     {"NoPasswordEntry", withAccount(sandbox::kNobodyKnows), {.user = "unknown", .shell = "unknown"},
-     reports::CompactValues{.user = "unknown", .shell = "unknown"}},
-    {"Root", withAccount(0), {.user = "root", .shell = "bash"}, reports::CompactValues{.user = "root", .shell = "bash"}},
+     CompactValues{.user = "unknown", .shell = "unknown"}},
+    {"Root", withAccount(0), {.user = "root", .shell = "bash"}, CompactValues{.user = "root", .shell = "bash"}},
     // The full edition greets nobody; the compact one greets "unknown", and
     // musl's getpwuid finds no entry in a line with an empty name.
     {"EmptyUserName", withAccount(sandbox::kUser1, ":x:1000:1000::/home/u:/bin/sh\n"), {.user = ""},
-     reports::CompactValues{.user = "unknown", .shell = kMusl ? "unknown" : "sh"}},
+     CompactValues{.user = "unknown", .shell = kMusl ? "unknown" : "sh"}},
     {"NameFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name"}}), {.user = "unknown"},
-     reports::CompactValues{.user = "unknown"}},
+     CompactValues{.user = "unknown"}},
     {"ShellFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "shell"}}), {.shell = "unknown"},
-     reports::CompactValues{.shell = "unknown"}},
+     CompactValues{.shell = "unknown"}},
     {"BothFieldsAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name,shell"}}), {.user = "unknown", .shell = "unknown"},
-     reports::CompactValues{.user = "unknown", .shell = "unknown"}},
+     CompactValues{.user = "unknown", .shell = "unknown"}},
 }), caseName<EditionsCase>);
 
 // --- Host name, kernel and process count -----------------------------------
@@ -266,33 +262,33 @@ constexpr std::nullopt_t kNoProcsRow = std::nullopt;
 // The compact edition gives gethostname room for the host-name limit that
 // sysconf tells, and glibc's refuses a longer name where musl's cuts it.
 INSTANTIATE_TEST_SUITE_P(Cases, System, ::testing::ValuesIn(std::vector<EditionsCase>{
-    {"EmptyHostName", withHost(""), {.host = ""}, reports::CompactValues{.host = ""}},
+    {"EmptyHostName", withHost(""), {.host = ""}, CompactValues{.host = ""}},
     {"LongestHostName", withHost(kLongestHostName), {.host = kLongestHostName},
-     reports::CompactValues{.host = kLongestHostName}},
+     CompactValues{.host = kLongestHostName}},
     {"HostNameFails", withFakes({{"FAKESYS_FAIL", "gethostname"}}), {.host = "unknown"},
-     reports::CompactValues{.host = "unknown"}},
-    {"HostNameLimitUnknown", withHost("host1", {{"FAKESYS_HOST_NAME_MAX", "-1"}}), {}, reports::CompactValues{}},
+     CompactValues{.host = "unknown"}},
+    {"HostNameLimitUnknown", withHost("host1", {{"FAKESYS_HOST_NAME_MAX", "-1"}}), {}, CompactValues{}},
     {"HostNameLimitUnknownLongestName", withHost(kLongestHostName, {{"FAKESYS_HOST_NAME_MAX", "-1"}}),
-     {.host = kLongestHostName}, reports::CompactValues{.host = kLongestHostName}},
+     {.host = kLongestHostName}, CompactValues{.host = kLongestHostName}},
     {"HostNameLimitZero", withHost("host1", {{"FAKESYS_HOST_NAME_MAX", "0"}}), {},
-     reports::CompactValues{.host = kMusl ? "" : "unknown"}},
+     CompactValues{.host = kMusl ? "" : "unknown"}},
     {"HostNameLimitOne", withHost("h", {{"FAKESYS_HOST_NAME_MAX", "1"}}), {.host = "h"},
-     reports::CompactValues{.host = "h"}},
+     CompactValues{.host = "h"}},
     {"HostNameLongerThanLimitOne", withHost("hh", {{"FAKESYS_HOST_NAME_MAX", "1"}}), {.host = "hh"},
-     reports::CompactValues{.host = kMusl ? "h" : "unknown"}},
+     CompactValues{.host = kMusl ? "h" : "unknown"}},
     {"KernelNameAndRelease", withFakes({{"FAKESYS_SYSNAME", "Linux"}, {"FAKESYS_RELEASE", "6.1.0"}}),
-     {.kernel = "Linux 6.1.0"}, reports::CompactValues{.kernel = "Linux 6.1.0"}},
+     {.kernel = "Linux 6.1.0"}, CompactValues{.kernel = "Linux 6.1.0"}},
     {"KernelLongestFields", withFakes({{"FAKESYS_SYSNAME", kLongestUtsField}, {"FAKESYS_RELEASE", kLongestUtsField}}),
      {.kernel = kLongestUtsField + " " + kLongestUtsField},
-     reports::CompactValues{.kernel = kLongestUtsField + " " + kLongestUtsField}},
+     CompactValues{.kernel = kLongestUtsField + " " + kLongestUtsField}},
     {"KernelFails", withFakes({{"FAKESYS_FAIL", "uname"}}), {.kernel = "unknown kernel"},
-     reports::CompactValues{.kernel = "unknown"}},
+     CompactValues{.kernel = "unknown"}},
     {"NoProcesses", withFakes({{"FAKESYS_PROCS", "0"}}), {.procs = "0"}, kNoProcsRow},
     {"MostProcesses", withFakes({{"FAKESYS_PROCS", "65535"}}), {.procs = "65535"}, kNoProcsRow},
     {"ProcessCountFails", withFakes({{"FAKESYS_FAIL", "sysinfo"}}), {.procs = "unknown procs"}, kNoProcsRow},
     {"EverySystemCallFails", withFakes({{"FAKESYS_FAIL", "gethostname,uname,sysinfo"}}),
      {.host = "unknown", .kernel = "unknown kernel", .procs = "unknown procs"},
-     reports::CompactValues{.host = "unknown", .kernel = "unknown"}},
+     CompactValues{.host = "unknown", .kernel = "unknown"}},
 }), caseName<EditionsCase>);
 
 }  // namespace

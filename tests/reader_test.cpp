@@ -16,6 +16,8 @@
 
 namespace {
 
+using reports::CompactValues;
+using reports::FullValues;
 using sandbox::file;
 using sandbox::Scene;
 using namespace cases;
@@ -51,9 +53,7 @@ class ReaderDistro : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(ReaderDistro, Shows) {
     SANDBOX_REQUIRED();
-    Scene scene;
-    scene.osRelease = GetParam().entry;
-    expectReports(scene, {.distro = GetParam().full}, reports::CompactValues{.distro = GetParam().compact});
+    expectFileCase(GetParam(), &Scene::osRelease, &FullValues::distro, &CompactValues::distro);
 }
 
 const std::string kBlockLong(kReadBlock, 'x');
@@ -100,9 +100,7 @@ class ReaderCPU : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(ReaderCPU, Shows) {
     SANDBOX_REQUIRED();
-    Scene scene;
-    scene.cpuInfo = GetParam().entry;
-    expectReports(scene, {.cpu = GetParam().full}, reports::CompactValues{.cpu = GetParam().compact});
+    expectFileCase(GetParam(), &Scene::cpuInfo, &FullValues::cpu, &CompactValues::cpu);
 }
 
 const std::string kCutModel(kModelLimit, 'M');

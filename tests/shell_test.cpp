@@ -458,9 +458,11 @@ protected:
 // left (as a new terminal has), the report shows on the screen; and there the
 // manual page is found.
 TEST_P(ShellStart, ShowsTheReportAtLoginAndLater) {
-    // As login starts it: "-bash" is a login shell.
+    // As login starts it: "-bash" is a login shell. The pattern is quoted: fish
+    // before 3.3 (Debian 11 has 3.1) takes a bare ^ for a redirection of
+    // standard error.
     const auto loginScreen = session(
-        places_, home_, shellPath_, {"-" + shell().name}, loginEnvironment(home_, shellPath_), "env | grep ^PATH="
+        places_, home_, shellPath_, {"-" + shell().name}, loginEnvironment(home_, shellPath_), "env | grep '^PATH='"
     );
     // Before Linux 5.11 only root may mount an overlay, which shows the package's /usr.
     if (loginScreen.error.starts_with("overlay:") && geteuid() != 0 && !sandbox::skipIsFailure())
