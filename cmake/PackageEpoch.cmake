@@ -23,7 +23,7 @@ endif()
 if(epoch STREQUAL "")
     # dpkg-parsechangelog (dpkg-dev, which the Debian package needs anyway)
     # reads the date of the newest entry.
-    set(changelog "${CPACK_SYSGLINT_SOURCE_DIR}/cmake/debian/changelog")
+    set(changelog "${CPACK_SYSGLINT_SOURCE_DIR}/debian/changelog")
     find_program(SYSGLINT_DPKG_PARSECHANGELOG dpkg-parsechangelog)
     if(NOT SYSGLINT_DPKG_PARSECHANGELOG)
         message(FATAL_ERROR "without git's history the packages' time stamp is the date of the newest entry of "

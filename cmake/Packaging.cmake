@@ -32,18 +32,13 @@ install(FILES ${SYSGLINT_MAN_FILES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 # --- Package documents -------------------------------------------------------
 
 # Debian wants the licence and a changelog of its own format in the package's
-# documentation directory. They go into the package alone: a plain install
-# puts only the programs and their manual pages in place.
+# documentation directory: those of the Debian source packaging, debian/. They
+# go into the package alone: a plain install puts only the programs and their
+# manual pages in place.
 set(SYSGLINT_PACKAGE_DOC_DIR "${PROJECT_BINARY_DIR}/package-doc")
-file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
-string(REGEX REPLACE "\n+$" "" licence "${licence}")
-string(REPLACE "\n\n" "\n.\n" licence "${licence}")
-string(REPLACE "\n" "\n " licence "${licence}")
-set(SYSGLINT_LICENCE_TEXT " ${licence}")
-configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in"
-    "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" @ONLY)
-configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/changelog"
-    "${SYSGLINT_PACKAGE_DOC_DIR}/changelog" COPYONLY)
+foreach(document copyright changelog)
+    configure_file("${PROJECT_SOURCE_DIR}/debian/${document}" "${SYSGLINT_PACKAGE_DOC_DIR}/${document}" COPYONLY)
+endforeach()
 # The README goes along, for the user who has the package and not the source.
 configure_file("${PROJECT_SOURCE_DIR}/README.md" "${SYSGLINT_PACKAGE_DOC_DIR}/README.md" COPYONLY)
 set(package_docs "")

@@ -1,0 +1,16 @@
+# The Debian source packaging's newest changelog entry and the Arch PKGBUILD
+# name the version that project() gives.
+file(STRINGS "${SOURCE_DIR}/debian/changelog" entry LIMIT_COUNT 1)
+file(STRINGS "${SOURCE_DIR}/packaging/arch/PKGBUILD" pkgver REGEX "^pkgver=")
+set(failed FALSE)
+if(NOT entry MATCHES "^sysglint \\(${VERSION}\\) ")
+    message("debian/changelog's newest entry is not for ${VERSION}: ${entry}")
+    set(failed TRUE)
+endif()
+if(NOT pkgver STREQUAL "pkgver=${VERSION}")
+    message("packaging/arch/PKGBUILD is not for ${VERSION}: ${pkgver}")
+    set(failed TRUE)
+endif()
+if(failed)
+    message(FATAL_ERROR "a release sets its version in each of them")
+endif()
