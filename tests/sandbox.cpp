@@ -527,9 +527,9 @@ Outcome run(const std::string &binary, const Scene &scene) {
     collect(child, outPipe[0], errPipe[0], statusPipe[0], reportPipe[0], outcome);
     // Counted while the child is a zombie still: once reaped it has no entry.
     siginfo_t exited{};
-    // Only the program's own: valgrind, gcov, a sanitizer's runtime and the
-    // preload libraries that fail reads or report write too.
-    const bool countable = !valgrind && !gcov && !kSanitized && failReads.empty() && scene.preload.empty();
+    // Only the program's own: the preload libraries that fail reads or report
+    // write too.
+    const bool countable = countsWrites() && failReads.empty() && scene.preload.empty();
     if (countable && waitid(P_PID, static_cast<id_t>(child), &exited, WEXITED | WNOWAIT) == 0) {
         const long total = writeCalls(std::to_string(child));
         if (total >= 0 && *writesBeforeExec >= 0)
@@ -602,6 +602,8 @@ std::string visibleSpaces(std::string_view bytes) {
            << "\n  expected |" << visibleSpaces(expected.substr(std::min(offset, expected.size()), 60)) << "|"
            << "\n  actual   |" << visibleSpaces(actual.substr(std::min(offset, actual.size()), 60)) << "|";
 }
+
+bool countsWrites() { return !underValgrind() && std::getenv("GCOV_PREFIX") == nullptr && !kSanitized; }
 
 ::testing::AssertionResult oneWrite(const Outcome &outcome) {
     if (outcome.writes < 0 || outcome.writes == 1)

@@ -146,6 +146,10 @@ inline constexpr std::string_view kAnyCount = "\x1f<count>\x1f";
 // it reports on standard error.
 ::testing::AssertionResult cleanExit(const Outcome &outcome);
 
+// Whether runs count the program's write calls: not under valgrind, gcov or a
+// sanitizer, whose runtimes write too.
+bool countsWrites();
+
 // That the program wrote its report with one write system call, as both
 // editions do wherever the report goes, a terminal included; success where
 // the count is unknown.
