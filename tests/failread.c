@@ -135,3 +135,14 @@ int openat64(int dirfd, const char *path, int flags, ...) {
     return open_descriptor("openat64", dirfd, path, flags, mode);
 }
 #endif
+
+// A fortified build whose flags the compiler cannot see to be constant (clang
+// with glibc 2.40 and later) opens through these checking entry points.
+int __open_2(const char *path, int flags) { return open_descriptor("__open_2", -1, path, flags, 0); }
+int __open64_2(const char *path, int flags) { return open_descriptor("__open64_2", -1, path, flags, 0); }
+int __openat_2(int dirfd, const char *path, int flags) {
+    return open_descriptor("__openat_2", dirfd, path, flags, 0);
+}
+int __openat64_2(int dirfd, const char *path, int flags) {
+    return open_descriptor("__openat64_2", dirfd, path, flags, 0);
+}

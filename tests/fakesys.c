@@ -41,6 +41,14 @@ int gethostname(char *name, size_t length) {
     return real(name, length);
 }
 
+// A fortified build where the compiler cannot prove the length fits (clang
+// with glibc 2.40 and later) calls this checking entry point instead.
+int __gethostname_chk(char *name, size_t length, size_t buffer_size) {
+    if (length > buffer_size)
+        abort();
+    return gethostname(name, length);
+}
+
 static void copyField(char *field, size_t size, const char *value) {
     strncpy(field, value, size - 1);
     field[size - 1] = '\0';
