@@ -51,8 +51,8 @@ static double start_once(const char *bash, const char *rc) {
     if (child < 0)
         die("fork");
     if (child == 0) {
-        if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0 || dup2(slave, 0) < 0 ||
-            dup2(slave, 1) < 0 || dup2(slave, 2) < 0)
+        if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0 || dup2(slave, 0) < 0 || dup2(slave, 1) < 0 ||
+            dup2(slave, 2) < 0)
             _exit(126);
         execl(bash, "bash", "--noprofile", "--rcfile", rc, "-i", (char *)NULL);
         _exit(127);

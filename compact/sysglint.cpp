@@ -146,8 +146,7 @@ static inline size_t next_piece(struct piece_reader *reader, const char **piece)
 }
 
 // Whether the piece begins with key, as strncmp would find on a line buffer.
-static bool starts_with(const char *piece, size_t piece_length, const char *key,
-                        size_t key_length) {
+static bool starts_with(const char *piece, size_t piece_length, const char *key, size_t key_length) {
     return piece_length >= key_length && memcmp(piece, key, key_length) == 0;
 }
 
@@ -306,8 +305,8 @@ int main(void) {
     char *uptime = get_uptime();
     char *cpu = get_cpu();
 
-    printf(report_template, shown(user), shown(host), shown(os), shown(shell), shown(cpu),
-           shown(kernel), shown(uptime));
+    printf(report_template, shown(user), shown(host), shown(os), shown(shell), shown(cpu), shown(kernel),
+           shown(uptime));
 
     free(user);
     free(host);

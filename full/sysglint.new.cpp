@@ -30,9 +30,9 @@ namespace {
 // The report, piece by piece. Each row prefix is the bullet in the row's
 // colour, a reset, a space, bold white, a space, the label, a reset and the
 // padding that starts every value at column 22. Each prefix is 41 bytes.
-constexpr std::string_view kGreetingOpen = "\033[1m\033[37mwelcome, ";     // 18 bytes
-constexpr std::string_view kGreetingClose = "\033[1;31m ♥\033[0m \n\n";    // 18 bytes
-constexpr std::string_view kIndent = "      ";                             // 6 spaces
+constexpr std::string_view kGreetingOpen = "\033[1m\033[37mwelcome, ";   // 18 bytes
+constexpr std::string_view kGreetingClose = "\033[1;31m ♥\033[0m \n\n";  // 18 bytes
+constexpr std::string_view kIndent = "      ";                           // 6 spaces
 constexpr std::string_view kRowHost = "\033[1;37m•\033[0m \033[1m\033[37m host\033[0m        ";
 constexpr std::string_view kRowDistro = "\033[1;33m•\033[0m \033[1m\033[37m distro\033[0m      ";
 constexpr std::string_view kRowShell = "\033[1;32m•\033[0m \033[1m\033[37m shell\033[0m       ";
@@ -41,9 +41,8 @@ constexpr std::string_view kRowKernel = "\033[1;34m•\033[0m \033[1m\033[37m ke
 constexpr std::string_view kRowUptime = "\033[1;35m•\033[0m \033[1m\033[37m uptime\033[0m      ";
 constexpr std::string_view kRowProcs = "\033[1;31m•\033[0m \033[1m\033[37m procs\033[0m       ";
 static_assert(kGreetingOpen.size() == 18 && kGreetingClose.size() == 18);
-static_assert(kRowHost.size() == 41 && kRowDistro.size() == 41 && kRowShell.size() == 41 &&
-              kRowCPU.size() == 41 && kRowKernel.size() == 41 && kRowUptime.size() == 41 &&
-              kRowProcs.size() == 41);
+static_assert(kRowHost.size() == 41 && kRowDistro.size() == 41 && kRowShell.size() == 41 && kRowCPU.size() == 41 &&
+              kRowKernel.size() == 41 && kRowUptime.size() == 41 && kRowProcs.size() == 41);
 
 // Placeholders, shown where a source gives nothing.
 constexpr std::string_view kUnknown = "unknown";

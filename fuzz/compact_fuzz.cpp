@@ -228,8 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         abort();
     char *expected = reference((const char *)data, size);
     if (strcmp(answer, expected) != 0) {
-        fprintf(stderr, "wrong answer\nprobe (%zu bytes): %.200s\nreference (%zu bytes): %.200s\n",
-                strlen(answer), answer, strlen(expected), expected);
+        fprintf(stderr, "wrong answer\nprobe (%zu bytes): %.200s\nreference (%zu bytes): %.200s\n", strlen(answer),
+                answer, strlen(expected), expected);
         abort();
     }
     free(answer);

@@ -155,8 +155,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     fuzz::setInput(data, size);
     const std::string answer = probe();
-    const std::string expected =
-        reference(std::string_view(reinterpret_cast<const char *>(data), size));
+    const std::string expected = reference(std::string_view(reinterpret_cast<const char *>(data), size));
     if (answer != expected) {
         std::fprintf(stderr, "wrong answer\n");
         show("probe", answer);

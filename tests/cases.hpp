@@ -26,7 +26,7 @@ inline constexpr std::size_t kPiece = 511;
 // So the first piece of a long PRETTY_NAME= line holds this much of its
 // value (the key takes 12 bytes), and this much of a quoted one once its
 // opening quote is dropped.
-inline constexpr std::size_t kPieceValue = kPiece - 12;           // 499
+inline constexpr std::size_t kPieceValue = kPiece - 12;            // 499
 inline constexpr std::size_t kPieceQuotedValue = kPieceValue - 1;  // 498
 // The compact edition keeps at most this much of a processor model.
 inline constexpr std::size_t kModelLimit = 255;
@@ -115,8 +115,9 @@ inline constexpr std::size_t kOneWriteReport = 4096;
 // Runs scene with each edition that was built (a musl build has no full
 // edition) and expects a clean run that writes exactly the report of that
 // edition's values, in one write, and under valgrind frees every block.
-inline void expectReports(const sandbox::Scene &scene, const reports::FullValues &full,
-                          const std::optional<reports::CompactValues> &compact) {
+inline void expectReports(
+    const sandbox::Scene &scene, const reports::FullValues &full, const std::optional<reports::CompactValues> &compact
+) {
     if (const std::string program = SYSGLINT_FULL_BINARY; !program.empty()) {
         const auto outcome = sandbox::run(program, scene);
         EXPECT_TRUE(sandbox::cleanExit(outcome)) << "full edition";
@@ -136,9 +137,10 @@ inline void expectReports(const sandbox::Scene &scene, const reports::FullValues
 
 // Runs a file case: its fixture at the fixed path of the scene that path
 // names, and each edition's column as the value of that edition's row.
-inline void expectFileCase(const FileCase &c, sandbox::Entry sandbox::Scene::*path,
-                           std::string reports::FullValues::*fullRow,
-                           std::string reports::CompactValues::*compactRow) {
+inline void expectFileCase(
+    const FileCase &c, sandbox::Entry sandbox::Scene::*path, std::string reports::FullValues::*fullRow,
+    std::string reports::CompactValues::*compactRow
+) {
     sandbox::Scene scene;
     scene.*path = c.entry;
     reports::FullValues full;

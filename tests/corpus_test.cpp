@@ -29,7 +29,9 @@ const std::string kKinds[] = {"os-release", "cpuinfo", "uptime"};
 struct CorpusFile {
     std::string path;
 };
-void PrintTo(const CorpusFile &file, std::ostream *out) { *out << std::filesystem::path(file.path).filename().string(); }
+void PrintTo(const CorpusFile &file, std::ostream *out) {
+    *out << std::filesystem::path(file.path).filename().string();
+}
 
 // The files of one kind, in name order; none where the corpus is absent.
 std::vector<CorpusFile> corpusFiles(const std::string &kind) {
@@ -123,8 +125,9 @@ std::vector<std::string> checkShape(const Edition &edition, const Scene &scene, 
 
 // Runs both editions over scene, checking each report's shape; their values,
 // none for an edition that was not built (a musl build has no full edition).
-std::pair<std::vector<std::string>, std::vector<std::string>> bothEditions(const Scene &scene,
-                                                                           const std::string &what) {
+std::pair<std::vector<std::string>, std::vector<std::string>> bothEditions(
+    const Scene &scene, const std::string &what
+) {
     std::vector<std::string> full;
     if (!kFull.program.empty())
         full = checkShape(kFull, scene, what);
@@ -168,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, OsReleaseFile, ::testing::ValuesIn(corpusFiles(
 // How many lines begin with "model name", counted without the programs' rules.
 int modelLines(const std::string &cpuInfo) {
     int count = cpuInfo.starts_with("model name") ? 1 : 0;
-    for (auto at = cpuInfo.find("\nmodel name"); at != std::string::npos;
-         at = cpuInfo.find("\nmodel name", at + 1))
+    for (auto at = cpuInfo.find("\nmodel name"); at != std::string::npos; at = cpuInfo.find("\nmodel name", at + 1))
         ++count;
     return count;
 }

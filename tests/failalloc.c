@@ -173,8 +173,10 @@ static int counted_main(int argc, char **argv, char **envp, void *auxv) {
     return status;
 }
 
-int __libc_start_main(int argc, char **argv, char **envp, void *auxv, void (*rtld_fini)(void),
-                      struct startup_info *startup, char **stack_on_entry) {
+int __libc_start_main(
+    int argc, char **argv, char **envp, void *auxv, void (*rtld_fini)(void), struct startup_info *startup,
+    char **stack_on_entry
+) {
     const start_function real = (start_function)dlsym(RTLD_NEXT, "__libc_start_main");
     program_main = startup->main;
     counted_startup = *startup;
@@ -183,8 +185,7 @@ int __libc_start_main(int argc, char **argv, char **envp, void *auxv, void (*rtl
 }
 #else
 typedef int (*main_function)(int, char **, char **);
-typedef int (*start_function)(main_function, int, char **, void (*)(void), void (*)(void),
-                              void (*)(void), void *);
+typedef int (*start_function)(main_function, int, char **, void (*)(void), void (*)(void), void (*)(void), void *);
 
 static main_function program_main;
 
@@ -197,8 +198,10 @@ static int counted_main(int argc, char **argv, char **envp) {
 
 // musl's start-up passes the first six alone; the seventh is then whatever
 // stands there, handed on and never read.
-int __libc_start_main(main_function main, int argc, char **argv, void (*init)(void),
-                      void (*fini)(void), void (*rtld_fini)(void), void *stack_end) {
+int __libc_start_main(
+    main_function main, int argc, char **argv, void (*init)(void), void (*fini)(void), void (*rtld_fini)(void),
+    void *stack_end
+) {
     const start_function real = (start_function)dlsym(RTLD_NEXT, "__libc_start_main");
     program_main = main;
     return real(counted_main, argc, argv, init, fini, rtld_fini, stack_end);

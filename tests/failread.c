@@ -106,13 +106,13 @@ static int open_descriptor(const char *symbol, int dirfd, const char *path, int 
     return real(dirfd, path, flags, mode);
 }
 
-#define MODE_ARGUMENT(flags, mode)                                                                 \
-    mode_t mode = 0;                                                                               \
-    if ((flags) & (O_CREAT | O_TMPFILE)) {                                                         \
-        va_list arguments;                                                                         \
-        va_start(arguments, flags);                                                                \
-        mode = (mode_t)va_arg(arguments, int);                                                     \
-        va_end(arguments);                                                                         \
+#define MODE_ARGUMENT(flags, mode)             \
+    mode_t mode = 0;                           \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {     \
+        va_list arguments;                     \
+        va_start(arguments, flags);            \
+        mode = (mode_t)va_arg(arguments, int); \
+        va_end(arguments);                     \
     }
 
 int open(const char *path, int flags, ...) {
@@ -140,9 +140,7 @@ int openat64(int dirfd, const char *path, int flags, ...) {
 // with glibc 2.40 and later) opens through these checking entry points.
 int __open_2(const char *path, int flags) { return open_descriptor("__open_2", -1, path, flags, 0); }
 int __open64_2(const char *path, int flags) { return open_descriptor("__open64_2", -1, path, flags, 0); }
-int __openat_2(int dirfd, const char *path, int flags) {
-    return open_descriptor("__openat_2", dirfd, path, flags, 0);
-}
+int __openat_2(int dirfd, const char *path, int flags) { return open_descriptor("__openat_2", dirfd, path, flags, 0); }
 int __openat64_2(int dirfd, const char *path, int flags) {
     return open_descriptor("__openat64_2", dirfd, path, flags, 0);
 }

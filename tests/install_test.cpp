@@ -40,10 +40,10 @@ const std::string kArchitecture = SYSGLINT_DEBIAN_ARCHITECTURE;  // the package'
 
 // Run against programs installed elsewhere (SYSGLINT_TEST_PROGRAMS_DIR), the
 // suite has no build of its own to install or package: every test here skips.
-#define BUILD_TREE_REQUIRED()                                                  \
-    do {                                                                       \
-        if (std::string_view(BUILD_TREE_SKIP) != "")                           \
-            GTEST_SKIP() << BUILD_TREE_SKIP;                                   \
+#define BUILD_TREE_REQUIRED()                        \
+    do {                                             \
+        if (std::string_view(BUILD_TREE_SKIP) != "") \
+            GTEST_SKIP() << BUILD_TREE_SKIP;         \
     } while (0)
 
 // --- Helpers -----------------------------------------------------------------
@@ -269,10 +269,11 @@ TEST_F(DebianPackage, ControlFieldsDescribeThisRelease) {
 // alone; empty for a file that is not ELF or an architecture not known here.
 std::string elfArchitecture(const std::string &path) {
     const std::string header = sandbox::readFile(path).substr(0, 52);
-    if (header.size() < 52 || !header.starts_with("\x7f" "ELF"))
+    if (header.size() < 52 || !header.starts_with("\x7f"
+                                                  "ELF"))
         return "";
-    const bool wide = header[4] == 2;          // EI_CLASS: ELFCLASS64
-    const bool bigEndian = header[5] == 2;     // EI_DATA: ELFDATA2MSB
+    const bool wide = header[4] == 2;       // EI_CLASS: ELFCLASS64
+    const bool bigEndian = header[5] == 2;  // EI_DATA: ELFDATA2MSB
     const auto number = [&](std::size_t at, std::size_t size) {
         unsigned long value = 0;
         for (std::size_t i = 0; i < size; ++i)
@@ -289,14 +290,15 @@ std::string elfArchitecture(const std::string &path) {
         bool bigEndian;
         std::string name;
     };
-    for (const auto &known : std::vector<Known>{{62, true, false, "amd64"},
-                                               {3, false, false, "i386"},
-                                               {183, true, false, "arm64"},
-                                               {40, false, false, (flags & kArmHardFloat) != 0 ? "armhf" : "armel"},
-                                               {21, true, false, "ppc64el"},
-                                               {21, true, true, "ppc64"},
-                                               {22, true, true, "s390x"},
-                                               {243, true, false, "riscv64"}})
+    for (const auto &known : std::vector<Known>{
+             {62, true, false, "amd64"},
+             {3, false, false, "i386"},
+             {183, true, false, "arm64"},
+             {40, false, false, (flags & kArmHardFloat) != 0 ? "armhf" : "armel"},
+             {21, true, false, "ppc64el"},
+             {21, true, true, "ppc64"},
+             {22, true, true, "s390x"},
+             {243, true, false, "riscv64"}})
         if (known.machine == machine && known.wide == wide && known.bigEndian == bigEndian)
             return known.name;
     return "";

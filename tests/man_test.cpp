@@ -27,13 +27,13 @@ const std::string kManDir = SYSGLINT_MAN_DIR;
 bool onPath(const std::string &tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Skips the test without the tool, or fails it where skips are not allowed.
-#define TOOL_REQUIRED(tool, package)                                                               \
-    do {                                                                                           \
-        if (!onPath(tool)) {                                                                       \
-            if (::sandbox::skipIsFailure())                                                        \
-                FAIL() << tool << " is not installed (apt-get install " package ")";               \
+#define TOOL_REQUIRED(tool, package)                                                                \
+    do {                                                                                            \
+        if (!onPath(tool)) {                                                                        \
+            if (::sandbox::skipIsFailure())                                                         \
+                FAIL() << tool << " is not installed (apt-get install " package ")";                \
             GTEST_SKIP() << tool << " is not installed (apt-get install " package "); skipping it"; \
-        }                                                                                          \
+        }                                                                                           \
     } while (0)
 
 struct Rendering {
@@ -108,8 +108,9 @@ bool onlyDashes(std::string_view word) {
     if (word.empty())
         return false;
     while (!word.empty()) {
-        const auto *dash = std::find_if(std::begin(kDashes), std::end(kDashes),
-                                        [word](std::string_view glyph) { return word.starts_with(glyph); });
+        const auto *dash = std::find_if(std::begin(kDashes), std::end(kDashes), [word](std::string_view glyph) {
+            return word.starts_with(glyph);
+        });
         if (dash == std::end(kDashes))
             return false;
         word.remove_prefix(dash->size());
@@ -159,8 +160,9 @@ std::string quotationFaults(const std::vector<std::string> &lines) {
                 const auto inside = at + open.size();
                 const auto end = line.find(close, inside);
                 const auto nextOpen = line.find(open, inside);
-                const std::string_view quoted(line.data() + inside,
-                                              (end == std::string::npos ? line.size() : end) - inside);
+                const std::string_view quoted(
+                    line.data() + inside, (end == std::string::npos ? line.size() : end) - inside
+                );
                 if (end == std::string::npos)
                     faults += "not closed on its line: " + line + "\n";
                 else if (nextOpen < end)
@@ -221,13 +223,15 @@ TEST_P(ManPage, QuotationsAndCrossReferencesReadRight) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ManPage, ::testing::Values("sysglint.1", "sysglint.new.1"),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 if (c == '.')
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ManPage, ::testing::Values("sysglint.1", "sysglint.new.1"),
+    [](const ::testing::TestParamInfo<std::string> &info) {
+        std::string name = info.param;
+        for (char &c : name)
+            if (c == '.')
+                c = '_';
+        return name;
+    }
+);
 
 }  // namespace

@@ -39,8 +39,7 @@ struct Row {
         return ::testing::AssertionFailure() << rows.size() << " rows";
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (!allowed[i].allowed.contains(rows[i]) && !(allowed[i].anyCount && isCount(rows[i])))
-            return ::testing::AssertionFailure()
-                   << "row " << allowed[i].name << " shows " << sandbox::visible(rows[i]);
+            return ::testing::AssertionFailure() << "row " << allowed[i].name << " shows " << sandbox::visible(rows[i]);
     return ::testing::AssertionSuccess();
 }
 
@@ -62,8 +61,7 @@ SweepResult sweep(const std::string &program, Scene scene, Check check) {
     for (long long n = 1; n <= kMostAllocations; ++n) {
         scene.env["FAILALLOC_NTH"] = std::to_string(n);
         const auto outcome = sandbox::run(program, scene);
-        if (outcome.report.find("failed=0") != std::string::npos && outcome.signal == 0 &&
-            outcome.err.empty())
+        if (outcome.report.find("failed=0") != std::string::npos && outcome.signal == 0 && outcome.err.empty())
             return result;  // the run made fewer than n allocations
         ++result.allocations;
         if (outcome.exitCode == 1)
@@ -78,10 +76,9 @@ SweepResult sweep(const std::string &program, Scene scene, Check check) {
 
 // Where a failure shows, how the run ended.
 std::string ending(const sandbox::Outcome &outcome, long long n) {
-    return "with allocation " + std::to_string(n) + " failing: exit " + std::to_string(outcome.exitCode) +
-           ", signal " + std::to_string(outcome.signal) + ", stderr " + sandbox::visible(outcome.err) +
-           (outcome.setupError.empty() ? "" : ", setup " + outcome.setupError) + ", preload report " +
-           outcome.report;
+    return "with allocation " + std::to_string(n) + " failing: exit " + std::to_string(outcome.exitCode) + ", signal " +
+           std::to_string(outcome.signal) + ", stderr " + sandbox::visible(outcome.err) +
+           (outcome.setupError.empty() ? "" : ", setup " + outcome.setupError) + ", preload report " + outcome.report;
 }
 
 // Scenes whose readers take different paths: the default one, and one with
@@ -97,8 +94,7 @@ std::vector<SweepScene> sweepScenes() {
     SweepScene plain{"Default", Scene{}, "Example OS 1.0", "Example CPU"};
     SweepScene longLines{"LongLines", Scene{}, "", std::string(300, 'M')};
     longLines.distro = std::string(600, 'd');
-    longLines.scene.osRelease =
-        file(cases::kLineBeforeBlockEdge + "PRETTY_NAME=\"" + longLines.distro + "\"\n");
+    longLines.scene.osRelease = file(cases::kLineBeforeBlockEdge + "PRETTY_NAME=\"" + longLines.distro + "\"\n");
     longLines.scene.cpuInfo = file(sandbox::cpuBlocks(600, longLines.cpuModel));
     return {plain, longLines};
 }
@@ -119,9 +115,10 @@ TEST(AllocationFailure, FullEditionExitsWithOneOrWritesTheWholeReport) {
             {"procs", {"unknown procs"}, true},
         };
         const auto result = sweep(SYSGLINT_FULL_BINARY, c.scene, [&](const sandbox::Outcome &outcome, long long n) {
-            ASSERT_TRUE(outcome.setupError.empty() && !outcome.timedOut && outcome.signal == 0 &&
-                        outcome.err.empty() && (outcome.exitCode == 0 || outcome.exitCode == 1))
-                << ending(outcome, n);
+            ASSERT_TRUE(
+                outcome.setupError.empty() && !outcome.timedOut && outcome.signal == 0 && outcome.err.empty() &&
+                (outcome.exitCode == 0 || outcome.exitCode == 1)
+            ) << ending(outcome, n);
             if (outcome.exitCode == 1) {
                 ASSERT_EQ(outcome.out, "") << ending(outcome, n);
                 return;
@@ -131,8 +128,10 @@ TEST(AllocationFailure, FullEditionExitsWithOneOrWritesTheWholeReport) {
             ASSERT_TRUE(rowsAllowed(*rows, allowed)) << ending(outcome, n);
         });
         EXPECT_GT(result.allocations, 0);
-        std::printf("full edition, %s: %lld allocation points swept, %lld ended with exit status 1\n",
-                    c.name.c_str(), result.allocations, result.aborted);
+        std::printf(
+            "full edition, %s: %lld allocation points swept, %lld ended with exit status 1\n", c.name.c_str(),
+            result.allocations, result.aborted
+        );
         RecordProperty("allocations_" + c.name, std::to_string(result.allocations));
     }
 }

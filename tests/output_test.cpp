@@ -36,8 +36,8 @@ TEST_P(OddOutput, EndsCleanly) {
         std::string report;
         bool freesEverything;  // the compact edition releases every block
     };
-    const Program programs[] = {{SYSGLINT_FULL_BINARY, reports::full({}), false},
-                                {SYSGLINT_COMPACT_BINARY, reports::compact({}), true}};
+    const Program programs[] = {
+        {SYSGLINT_FULL_BINARY, reports::full({}), false}, {SYSGLINT_COMPACT_BINARY, reports::compact({}), true}};
     for (const auto &[program, report, freesEverything] : programs) {
         if (program.empty())
             continue;  // not built: a musl build has no full edition
@@ -56,13 +56,17 @@ TEST_P(OddOutput, EndsCleanly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OddOutput, ::testing::ValuesIn(std::vector<OutputCase>{
-    {"Pipe", Output::Pipe, true},
-    {"RegularFile", Output::File, true},
-    {"Terminal", Output::Terminal, true},
-    {"Closed", Output::Closed, false},
-    {"DeviceFull", Output::DevFull, false},
-}), [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddOutput,
+    ::testing::ValuesIn(std::vector<OutputCase>{
+        {"Pipe", Output::Pipe, true},
+        {"RegularFile", Output::File, true},
+        {"Terminal", Output::Terminal, true},
+        {"Closed", Output::Closed, false},
+        {"DeviceFull", Output::DevFull, false},
+    }),
+    [](const auto &info) { return info.param.name; }
+);
 
 // Pipelines count on it: a writer whose reader has gone ends there, quietly.
 TEST(BrokenPipe, EachEditionDiesOfSigpipeQuietly) {

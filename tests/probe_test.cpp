@@ -206,8 +206,9 @@ class Shell : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(Shell, Shows) {
     SANDBOX_REQUIRED();
-    expectReports(withLoginShell(GetParam().loginShell), {.shell = GetParam().full},
-                  CompactValues{.shell = GetParam().compact});
+    expectReports(
+        withLoginShell(GetParam().loginShell), {.shell = GetParam().full}, CompactValues{.shell = GetParam().compact}
+    );
 }
 
 // Full: the POSIX basename of the field; compact: what follows its last

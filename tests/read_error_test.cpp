@@ -15,9 +15,9 @@
 
 namespace {
 
-using sandbox::Scene;
 using cases::expectReports;
 using cases::kPiece;
+using sandbox::Scene;
 
 // A file cut after a number of bytes and what each edition's row shows.
 struct CutCase {
@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorCPU, ::testing::ValuesIn(std::vector<Cu
     {"BeforeFirstPieceEnds", kLongCpuInfo, kPiece - 1, "unknown CPU", "unknown"},
     {"AtFirstPieceEnd", kLongCpuInfo, kPiece, "unknown CPU", kShortModel + " (1 cores)"},
     {"AfterLongModelLine", kLongCpuInfo, kLongModelEnd, kLongModel + " (1 cores)", kShortModel + " (1 cores)"},
-    {"BeforeLastLineFeed", kLongCpuInfo, kLongCpuInfo.size() - 1, kLongModel + " (1 cores)", kShortModel + " (1 cores)"},
+    {"BeforeLastLineFeed", kLongCpuInfo, kLongCpuInfo.size() - 1, kLongModel + " (1 cores)",
+     kShortModel + " (1 cores)"},
     {"AtLongEnd", kLongCpuInfo, kLongCpuInfo.size(), kLongModel + " (2 cores)", kShortModel + " (2 cores)"},
 }), cases::caseName<CutCase>);
 
@@ -116,8 +117,10 @@ TEST(ReadError, BothFilesCutInOneRun) {
     Scene scene;
     scene.osRelease = sandbox::failsAfter(kOsRelease, kPrettyEnd);
     scene.cpuInfo = sandbox::failsAfter(kCpuInfo, kFirstModelEnd);
-    expectReports(scene, {.distro = "Distro 1", .cpu = "Example CPU (1 cores)"},
-                  reports::CompactValues{.distro = "Distro 1", .cpu = "Example CPU (1 cores)"});
+    expectReports(
+        scene, {.distro = "Distro 1", .cpu = "Example CPU (1 cores)"},
+        reports::CompactValues{.distro = "Distro 1", .cpu = "Example CPU (1 cores)"}
+    );
 }
 
 }  // namespace

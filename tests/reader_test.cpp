@@ -44,7 +44,7 @@ std::string cpuFillerTo(std::size_t length) {
     return text;
 }
 
-const std::string kName = "PRETTY_NAME=\"Edge OS\"\n";   // 22 bytes
+const std::string kName = "PRETTY_NAME=\"Edge OS\"\n";  // 22 bytes
 const std::string kModel = "model name\t: Edge CPU\n";  // 22 bytes
 
 // --- Distribution name -----------------------------------------------------
@@ -57,8 +57,8 @@ TEST_P(ReaderDistro, Shows) {
 }
 
 const std::string kBlockLong(kReadBlock, 'x');
-const std::string kModelLong(kReadBlock + 100, 'M');  // a model longer than a read block
-const std::string kPieceLong(kPiece, 'p');         // a piece's worth: a long line's next byte starts another
+const std::string kModelLong(kReadBlock + 100, 'M');   // a model longer than a read block
+const std::string kPieceLong(kPiece, 'p');             // a piece's worth: a long line's next byte starts another
 const std::string kLastName = "PRETTY_NAME=Distro 1";  // 20 bytes
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderDistro, ::testing::ValuesIn(std::vector<FileCase>{
@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderDistro, ::testing::ValuesIn(std::vector<Fi
     {"LineOverThreeBlocks", file("PRETTY_NAME=" + std::string(3 * kReadBlock, 'y') + "\nID=x\n"),
      std::string(3 * kReadBlock, 'y'), std::string(kPieceValue, 'y')},
     {"LongLineThenLineAcrossEdge",
-     file("ID=" + std::string(kReadBlock + 100, 'z') + "\n" + fillerTo(kReadBlock - 110) + kName), "Edge OS", "Edge OS"},
+     file("ID=" + std::string(kReadBlock + 100, 'z') + "\n" + fillerTo(kReadBlock - 110) + kName), "Edge OS",
+     "Edge OS"},
     // A long line whose second piece starts with the key right after the edge.
     {"ContinuationPieceAtBlockEdge", file(fillerTo(kReadBlock - kPiece) + kPieceLong + kName), "unknown linux",
      "Edge OS"},

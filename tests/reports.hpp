@@ -33,6 +33,9 @@ struct FullValues {
     std::string procs{sandbox::kAnyCount};
 };
 
+// The builders are laid out as the reports are, one line of code per line of
+// report, which clang-format would join.
+// clang-format off
 inline std::string full(const FullValues &v) {
     const std::string e = "\033";
     const std::string row = "      ";
@@ -68,6 +71,7 @@ inline std::string compact(const CompactValues &v) {
            "  " + e + "[1;35m\u2022 " + e + "[1;37muptime" + e + "[0m   " + v.uptime + "\n" +
            "\n";
 }
+// clang-format on
 
 // Stands in a layout for each value, to find the values of a report by the
 // fixed texts between them.
@@ -76,8 +80,7 @@ inline constexpr std::string_view kValueMarker = "\x01\x02";
 // The values of report, in report order (the user, then the rows), where
 // shape is its layout with kValueMarker for every value; nothing where the
 // report's fixed texts are not those of the layout.
-inline std::optional<std::vector<std::string>> valuesBetween(std::string_view report,
-                                                             std::string_view shape) {
+inline std::optional<std::vector<std::string>> valuesBetween(std::string_view report, std::string_view shape) {
     std::vector<std::string_view> fixed;
     for (std::size_t start = 0;;) {
         const auto at = shape.find(kValueMarker, start);
@@ -86,14 +89,13 @@ inline std::optional<std::vector<std::string>> valuesBetween(std::string_view re
             break;
         start = at + kValueMarker.size();
     }
-    if (report.size() < fixed.front().size() + fixed.back().size() ||
-        !report.starts_with(fixed.front()) || !report.ends_with(fixed.back()))
+    if (report.size() < fixed.front().size() + fixed.back().size() || !report.starts_with(fixed.front()) ||
+        !report.ends_with(fixed.back()))
         return std::nullopt;
     std::vector<std::string> values;
     std::size_t at = fixed.front().size();
     for (std::size_t i = 1; i < fixed.size(); ++i) {
-        const auto end = i + 1 == fixed.size() ? report.size() - fixed.back().size()
-                                               : report.find(fixed[i], at);
+        const auto end = i + 1 == fixed.size() ? report.size() - fixed.back().size() : report.find(fixed[i], at);
         if (end == std::string_view::npos || end < at)
             return std::nullopt;
         values.emplace_back(report.substr(at, end - at));

@@ -63,9 +63,8 @@ bool started(const Outcome &outcome) {
 
 std::string described(const Outcome &outcome) {
     return "exit " + std::to_string(outcome.exitCode) + ", signal " + std::to_string(outcome.signal) +
-           (outcome.timedOut ? ", timed out" : "") + ", " + std::to_string(outcome.out.size()) +
-           " bytes out, stderr " + sandbox::visible(outcome.err) +
-           (outcome.setupError.empty() ? "" : ", setup " + outcome.setupError);
+           (outcome.timedOut ? ", timed out" : "") + ", " + std::to_string(outcome.out.size()) + " bytes out, stderr " +
+           sandbox::visible(outcome.err) + (outcome.setupError.empty() ? "" : ", setup " + outcome.setupError);
 }
 
 // A scene in which every reader takes its longer paths: a line longer than a
@@ -93,17 +92,31 @@ struct Edition {
 };
 
 Edition fullEdition() {
-    return {"full", SYSGLINT_FULL_BINARY, reports::fullValuesIn,
-            {{"unknown"}, {"unknown"}, {"unknown linux"}, {"unknown"}, {"unknown CPU"}, {"unknown kernel"},
-             {"unknown"}, {"unknown procs"}},
-            true, true};
+    return {
+        "full",
+        SYSGLINT_FULL_BINARY,
+        reports::fullValuesIn,
+        {{"unknown"},
+         {"unknown"},
+         {"unknown linux"},
+         {"unknown"},
+         {"unknown CPU"},
+         {"unknown kernel"},
+         {"unknown"},
+         {"unknown procs"}},
+        true,
+        true};
 }
 
 Edition compactEdition() {
     // A text that cannot be made for lack of memory shows as "unknown".
-    return {"compact", SYSGLINT_COMPACT_BINARY, reports::compactValuesIn,
-            {{"unknown"}, {"unknown"}, {"Linux", "unknown"}, {"unknown"}, {"unknown"}, {"unknown"}, {"unknown"}},
-            false, false};
+    return {
+        "compact",
+        SYSGLINT_COMPACT_BINARY,
+        reports::compactValuesIn,
+        {{"unknown"}, {"unknown"}, {"Linux", "unknown"}, {"unknown"}, {"unknown"}, {"unknown"}, {"unknown"}},
+        false,
+        false};
 }
 
 bool isCount(const std::string &text) {
@@ -112,8 +125,9 @@ bool isCount(const std::string &text) {
 
 // Whether rows is a whole report in which each row shows its value in normal
 // or a placeholder; the process count differs from run to run.
-::testing::AssertionResult wholeReport(const Edition &edition, const std::vector<std::string> &normal,
-                                       const std::string &out) {
+::testing::AssertionResult wholeReport(
+    const Edition &edition, const std::vector<std::string> &normal, const std::string &out
+) {
     const auto rows = edition.valuesIn(out);
     if (!rows || rows->size() != normal.size())
         return ::testing::AssertionFailure() << "not a whole report: " << sandbox::visible(out);
@@ -209,8 +223,7 @@ TEST_P(ResourceLimitSweep, EachEditionWritesItsWholeReportOrNothing) {
             }
             if (firstRun == 0)
                 firstRun = limit;
-            ASSERT_TRUE(outcome.setupError.empty() && !outcome.timedOut && outcome.signal == 0 &&
-                        outcome.err.empty())
+            ASSERT_TRUE(outcome.setupError.empty() && !outcome.timedOut && outcome.signal == 0 && outcome.err.empty())
                 << where << described(outcome);
             if (outcome.exitCode == 1 && edition.mayExitWithOne) {
                 ASSERT_EQ(outcome.out, "") << where << described(outcome);
@@ -222,21 +235,24 @@ TEST_P(ResourceLimitSweep, EachEditionWritesItsWholeReportOrNothing) {
             reachedNormal = isNormal(edition, *normal, outcome.out);
             withPlaceholders += reachedNormal ? 0 : 1;
             if (reachedNormal)
-                std::printf("%s, %s edition: trivial program from %llu KiB (%d steps below skipped); loader could "
-                            "not map the program at %d steps; ran from %llu KiB: %d exits with 1, %d reports with "
-                            "placeholders, the normal report at %llu KiB\n",
-                            sweep.name.c_str(), edition.name.c_str(), static_cast<unsigned long long>(floor / 1024),
-                            skipped, loaderSteps, static_cast<unsigned long long>(firstRun / 1024), exitedWithOne,
-                            withPlaceholders, static_cast<unsigned long long>(limit / 1024));
+                std::printf(
+                    "%s, %s edition: trivial program from %llu KiB (%d steps below skipped); loader could "
+                    "not map the program at %d steps; ran from %llu KiB: %d exits with 1, %d reports with "
+                    "placeholders, the normal report at %llu KiB\n",
+                    sweep.name.c_str(), edition.name.c_str(), static_cast<unsigned long long>(floor / 1024), skipped,
+                    loaderSteps, static_cast<unsigned long long>(firstRun / 1024), exitedWithOne, withPlaceholders,
+                    static_cast<unsigned long long>(limit / 1024)
+                );
         }
         EXPECT_TRUE(reachedNormal) << "no normal report within " << kSweepSpan / 1024 << " KiB of the floor";
         EXPECT_GT(skipped, 0) << "the sweep began where the trivial program already starts";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Memory, ResourceLimitSweep,
-                         ::testing::Values(Sweep{RLIMIT_AS, "AddressSpace"}, Sweep{RLIMIT_DATA, "Data"}),
-                         [](const ::testing::TestParamInfo<Sweep> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Memory, ResourceLimitSweep, ::testing::Values(Sweep{RLIMIT_AS, "AddressSpace"}, Sweep{RLIMIT_DATA, "Data"}),
+    [](const ::testing::TestParamInfo<Sweep> &info) { return info.param.name; }
+);
 
 // The password lookup of coreutils' id needs about 12 KiB of stack; 32 KiB
 // must be plenty for either program, with nothing in its environment.

@@ -51,15 +51,12 @@ void writeFile(const fs::path &path, std::string_view content, mode_t mode) {
 
 void place(const fs::path &path, const Entry &entry) {
     switch (entry.kind) {
-    case Entry::Kind::Missing:
-        return;
+    case Entry::Kind::Missing: return;
     case Entry::Kind::Directory:
         fs::create_directory(path);
         chmod(path.c_str(), entry.mode);
         return;
-    case Entry::Kind::File:
-        writeFile(path, entry.content, entry.mode);
-        return;
+    case Entry::Kind::File: writeFile(path, entry.content, entry.mode); return;
     }
 }
 
@@ -164,8 +161,9 @@ std::string failingReads(const Scene &scene) {
 }
 
 bool loadsFakeSys(const Scene &scene) {
-    return std::any_of(scene.env.begin(), scene.env.end(),
-                       [](const auto &setting) { return setting.first.rfind("FAKESYS_", 0) == 0; });
+    return std::any_of(scene.env.begin(), scene.env.end(), [](const auto &setting) {
+        return setting.first.rfind("FAKESYS_", 0) == 0;
+    });
 }
 
 // Reads the three pipes until all are closed or time runs out.
@@ -184,8 +182,8 @@ void collect(pid_t child, int outFd, int errFd, int statusFd, int reportFd, Outc
         std::vector<pollfd> fds;
         for (const auto &source : open)
             fds.push_back({source.fd, POLLIN, 0});
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(child, SIGKILL);
             outcome.timedOut = true;
@@ -375,10 +373,14 @@ Outcome run(const std::string &binary, const Scene &scene) {
         // The log lives in a directory the case's user can write to.
         fs::create_directories(valgrindLog.parent_path());
         chmod(valgrindLog.parent_path().c_str(), 0777);
-        argv = {"valgrind", "--leak-check=full", "--show-leak-kinds=all",
-                "--errors-for-leak-kinds=definite,indirect,possible",
-                "--error-exitcode=" + std::to_string(kValgrindErrorStatus),
-                "--log-file=" + valgrindLog.string(), program};
+        argv = {
+            "valgrind",
+            "--leak-check=full",
+            "--show-leak-kinds=all",
+            "--errors-for-leak-kinds=definite,indirect,possible",
+            "--error-exitcode=" + std::to_string(kValgrindErrorStatus),
+            "--log-file=" + valgrindLog.string(),
+            program};
     }
     argv.insert(argv.end(), scene.args.begin(), scene.args.end());
     std::map<std::string, std::string> environment = scene.env;
@@ -444,8 +446,8 @@ Outcome run(const std::string &binary, const Scene &scene) {
 
     // The child notes here how many writes it made itself before the exec
     // (the user namespace's maps), so that only the program's are counted.
-    auto *writesBeforeExec = static_cast<long *>(
-        mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    auto *writesBeforeExec =
+        static_cast<long *>(mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     if (writesBeforeExec == MAP_FAILED) {
         outcome.setupError = "mmap failed";
         return outcome;
@@ -486,8 +488,7 @@ Outcome run(const std::string &binary, const Scene &scene) {
             out = open("/dev/full", O_WRONLY | O_CLOEXEC);
         else if (output == Scene::Output::Closed)
             out = input;  // a placeholder, closed below
-        if (input < 0 || out < 0 || dup2(input, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(errPipe[1], 2) < 0)
+        if (input < 0 || out < 0 || dup2(input, 0) < 0 || dup2(out, 1) < 0 || dup2(errPipe[1], 2) < 0)
             childFails(status, "redirect");
         if (scene.reportPipe && dup2(reportPipe[1], kReportFd) < 0)
             childFails(status, "report pipe");
@@ -580,12 +581,9 @@ std::string visibleSpaces(std::string_view bytes) {
     } else {
         const auto before = expected.substr(0, marker);
         const auto after = expected.substr(marker + kAnyCount.size());
-        if (actual.size() > before.size() + after.size() && actual.starts_with(before) &&
-            actual.ends_with(after)) {
-            const auto digits =
-                actual.substr(before.size(), actual.size() - before.size() - after.size());
-            same = std::all_of(digits.begin(), digits.end(),
-                               [](char c) { return c >= '0' && c <= '9'; }) &&
+        if (actual.size() > before.size() + after.size() && actual.starts_with(before) && actual.ends_with(after)) {
+            const auto digits = actual.substr(before.size(), actual.size() - before.size() - after.size());
+            same = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
                    (digits.size() == 1 || digits[0] != '0');
         }
     }
@@ -594,13 +592,16 @@ std::string visibleSpaces(std::string_view bytes) {
     std::size_t offset = 0;
     while (offset < expected.size() && offset < actual.size() && expected[offset] == actual[offset])
         ++offset;
-    return ::testing::AssertionFailure()
-           << "reports differ at byte " << offset << " (expected " << expected.size()
-           << " bytes, got " << actual.size() << ")\n"
-           << "expected:\n" << visible(expected) << "\nactual:\n" << visible(actual)
-           << "\nfrom byte " << offset << " on, spaces shown as " << kVisibleSpace << ", between the bars:"
-           << "\n  expected |" << visibleSpaces(expected.substr(std::min(offset, expected.size()), 60)) << "|"
-           << "\n  actual   |" << visibleSpaces(actual.substr(std::min(offset, actual.size()), 60)) << "|";
+    return ::testing::AssertionFailure() << "reports differ at byte " << offset << " (expected " << expected.size()
+                                         << " bytes, got " << actual.size() << ")\n"
+                                         << "expected:\n"
+                                         << visible(expected) << "\nactual:\n"
+                                         << visible(actual) << "\nfrom byte " << offset << " on, spaces shown as "
+                                         << kVisibleSpace << ", between the bars:"
+                                         << "\n  expected |"
+                                         << visibleSpaces(expected.substr(std::min(offset, expected.size()), 60)) << "|"
+                                         << "\n  actual   |"
+                                         << visibleSpaces(actual.substr(std::min(offset, actual.size()), 60)) << "|";
 }
 
 bool countsWrites() { return !underValgrind() && std::getenv("GCOV_PREFIX") == nullptr && !kSanitized; }

@@ -27,9 +27,7 @@ struct Entry {
     long failAfter = -1;
 };
 
-inline Entry file(std::string content, mode_t mode = 0644) {
-    return {Entry::Kind::File, std::move(content), mode};
-}
+inline Entry file(std::string content, mode_t mode = 0644) { return {Entry::Kind::File, std::move(content), mode}; }
 inline Entry missing() { return {Entry::Kind::Missing, {}, 0}; }
 inline Entry directory() { return {Entry::Kind::Directory, {}, 0755}; }
 inline Entry failsAfter(std::string content, std::size_t bytes) {
@@ -85,9 +83,9 @@ struct Outcome {
     int exitCode = -1;  // -1 when the program did not exit normally
     int signal = 0;     // the signal that ended it, if any
     bool timedOut = false;
-    std::string setupError;  // the sandbox could not be made
-    std::string report;      // what arrived on descriptor 3, see Scene::reportPipe
-    std::string valgrindLog; // valgrind's own log, when the run was under it
+    std::string setupError;   // the sandbox could not be made
+    std::string report;       // what arrived on descriptor 3, see Scene::reportPipe
+    std::string valgrindLog;  // valgrind's own log, when the run was under it
     // The write system calls the program made, from /proc/PID/io; -1 where
     // something else in its process writes too: valgrind, gcov, a sanitizer's
     // runtime, a library that fails reads or one of Scene::preload.
@@ -116,15 +114,15 @@ void bindOver(int statusFd, const std::string &source, const std::string &target
 // Marks the test skipped when no sandbox can be made, or failed where the
 // environment says skipping is not allowed (as in CI). A skip is also noted
 // for the summary line that CTest prints after the run.
-#define SANDBOX_REQUIRED()                                                     \
-    do {                                                                       \
-        std::string whyNot_;                                                   \
-        if (!::sandbox::available(&whyNot_)) {                                 \
-            if (::sandbox::skipIsFailure())                                    \
-                FAIL() << "no sandbox: " << whyNot_;                           \
-            ::sandbox::noteSkipped(whyNot_);                                   \
-            GTEST_SKIP() << "no sandbox: " << whyNot_;                         \
-        }                                                                      \
+#define SANDBOX_REQUIRED()                             \
+    do {                                               \
+        std::string whyNot_;                           \
+        if (!::sandbox::available(&whyNot_)) {         \
+            if (::sandbox::skipIsFailure())            \
+                FAIL() << "no sandbox: " << whyNot_;   \
+            ::sandbox::noteSkipped(whyNot_);           \
+            GTEST_SKIP() << "no sandbox: " << whyNot_; \
+        }                                              \
     } while (0)
 
 bool skipIsFailure();

@@ -17,10 +17,12 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
     if (status == 0 && !GTEST_FLAG_GET(list_tests) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-        std::fprintf(stderr,
-                     "no test matches --gtest_filter=%s (the rows of a case table are named "
-                     "Cases/Suite.Test/Row); --gtest_list_tests lists them\n",
-                     GTEST_FLAG_GET(filter).c_str());
+        std::fprintf(
+            stderr,
+            "no test matches --gtest_filter=%s (the rows of a case table are named "
+            "Cases/Suite.Test/Row); --gtest_list_tests lists them\n",
+            GTEST_FLAG_GET(filter).c_str()
+        );
         return 1;
     }
     return status;
