@@ -1,10 +1,14 @@
 /* What a line in ~/.bashrc adds to the start of an interactive bash: starts
  * `bash --noprofile --rcfile RC -i` on a pseudo-terminal of its own, with
  * "exit" typed before it starts, and times it from fork to exit, output read
- * as a terminal would. Each round starts every rc file once, in an order
- * that moves by one each round; the first rc file is the bare one.
+ * as a terminal would until nothing has the terminal open. Each round starts
+ * every rc file once, in a random order of its own drawn from SEED, so that
+ * no rc file always follows the same one and a run can be repeated; the
+ * first rc file is the bare one.
  *
- *   bench/shellstart ROUNDS BASH RC...
+ *   shellstart SEED ROUNDS BASH RC...
+ *   shellstart --transcript BASH RC    one start, what the terminal received
+ *                                      written to standard output
  *
  * Prints, per rc file, the median start in microseconds and the median of
  * its difference to the bare start of the same round:
@@ -14,6 +18,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,8 +40,13 @@ static void die(const char *what) {
     exit(1);
 }
 
-/* One start of bash with the rc file; its wall time in microseconds. */
-static double start_once(const char *bash, const char *rc) {
+/* A start that shows nothing for this long hangs: an error, never a
+ * measurement cut short. */
+enum { silence_ms = 60000 };
+
+/* One start of bash with the rc file; its wall time in microseconds. What
+ * the terminal received goes to TRANSCRIPT where it is not -1. */
+static double start_once(const char *bash, const char *rc, int transcript) {
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         die("pseudo-terminal");
@@ -61,10 +72,23 @@ static double start_once(const char *bash, const char *rc) {
     char buffer[4096];
     for (;;) {
         struct pollfd fd = {master, POLLIN, 0};
-        if (poll(&fd, 1, 10000) <= 0)
-            break;
-        if (read(master, buffer, sizeof buffer) <= 0)
+        int ready = poll(&fd, 1, silence_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            die("poll");
+        if (ready == 0) {
+            fprintf(stderr, "shellstart: bash with %s showed nothing for %d s\n", rc, silence_ms / 1000);
+            kill(child, SIGKILL);
+            exit(1);
+        }
+        ssize_t got = read(master, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
             break; /* EIO: nothing has the terminal open any more */
+        if (transcript >= 0 && write(transcript, buffer, (size_t)got) != got)
+            die("write");
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -87,28 +111,59 @@ static double median(double *values, int n) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+/* splitmix64: a small generator whose whole state is the seed, so that one
+ * seed gives the same orders on every machine. */
+static uint64_t next_random(uint64_t *state) {
+    uint64_t z = (*state += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+}
+
+/* A uniform random order of 0..n-1 (Fisher-Yates). */
+static void shuffle(int *order, int n, uint64_t *state) {
+    for (int i = 0; i < n; i++)
+        order[i] = i;
+    for (int i = n - 1; i > 0; i--) {
+        int j = (int)(next_random(state) % (uint64_t)(i + 1));
+        int t = order[i];
+        order[i] = order[j];
+        order[j] = t;
+    }
+}
+
 int main(int argc, char **argv) {
-    if (argc < 4) {
-        fprintf(stderr, "usage: shellstart ROUNDS BASH BARE_RC [RC...]\n");
+    if (argc == 4 && strcmp(argv[1], "--transcript") == 0) {
+        start_once(argv[2], argv[3], STDOUT_FILENO);
+        return 0;
+    }
+    if (argc < 5) {
+        fprintf(stderr,
+                "usage: shellstart SEED ROUNDS BASH BARE_RC [RC...]\n"
+                "       shellstart --transcript BASH RC\n");
         return 2;
     }
-    int rounds = atoi(argv[1]);
-    const char *bash = argv[2];
-    char **rcs = argv + 3;
-    int configs = argc - 3;
-    if (rounds < 1)
+    char *end;
+    errno = 0;
+    uint64_t state = strtoull(argv[1], &end, 10);
+    int rounds = atoi(argv[2]);
+    const char *bash = argv[3];
+    char **rcs = argv + 4;
+    int configs = argc - 4;
+    if (errno != 0 || *end != '\0' || end == argv[1] || rounds < 1)
         return 2;
     double *times = calloc((size_t)(rounds * configs), sizeof *times);
     double *column = calloc((size_t)rounds, sizeof *column);
-    if (times == NULL || column == NULL)
+    int *order = calloc((size_t)configs, sizeof *order);
+    if (times == NULL || column == NULL || order == NULL)
         die("calloc");
     for (int i = 0; i < configs; i++) /* warm the caches */
-        start_once(bash, rcs[i]);
-    for (int round = 0; round < rounds; round++)
-        for (int k = 0; k < configs; k++) {
-            int i = (k + round) % configs;
-            times[round * configs + i] = start_once(bash, rcs[i]);
-        }
+        start_once(bash, rcs[i], -1);
+    for (int round = 0; round < rounds; round++) {
+        shuffle(order, configs, &state);
+        for (int k = 0; k < configs; k++)
+            times[round * configs + order[k]] = start_once(bash, rcs[order[k]], -1);
+    }
     for (int i = 0; i < configs; i++) {
         for (int round = 0; round < rounds; round++)
             column[round] = times[round * configs + i];
