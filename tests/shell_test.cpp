@@ -2,9 +2,9 @@
 // shell and each way of installing, a fresh home laid out as /etc/skel lays
 // it, with the README's lines added to the file the shell reads; the shell
 // then starts on a pseudo-terminal as a login shell and as a later interactive
-// shell, and what reaches the screen must hold the report and no error. Run
-// without a terminal, the same shells must write nothing more than they do
-// without the lines. Nothing of the machine changes: the system-wide installs
+// shell, and what reaches the screen must hold the report and no error, and
+// a line after them must find the status they found. Run without a terminal,
+// the same shells must write nothing more than they do without the lines. Nothing of the machine changes: the system-wide installs
 // land in a mount namespace of the test's own.
 
 #include <fcntl.h>
