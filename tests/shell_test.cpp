@@ -4,8 +4,9 @@
 // then starts on a pseudo-terminal as a login shell and as a later interactive
 // shell, and what reaches the screen must hold the report and no error, and
 // a line after them must find the status they found. Run without a terminal,
-// the same shells must write nothing more than they do without the lines. Nothing of the machine changes: the system-wide installs
-// land in a mount namespace of the test's own.
+// the same shells must write nothing more than they do without the lines.
+// Nothing of the machine changes: the system-wide installs land in a mount
+// namespace of the test's own.
 
 #include <fcntl.h>
 #include <poll.h>
