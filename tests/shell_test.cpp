@@ -2,10 +2,11 @@
 // shell and each way of installing, a fresh home laid out as /etc/skel lays
 // it, with the README's lines added to the file the shell reads; the shell
 // then starts on a pseudo-terminal as a login shell and as a later interactive
-// shell, and what reaches the screen must hold the report and no error. Run
-// without a terminal, the same shells must write nothing more than they do
-// without the lines. Nothing of the machine changes: the system-wide installs
-// land in a mount namespace of the test's own.
+// shell, and what reaches the screen must hold the report and no error, and
+// a line after them must find the status they found. Run without a terminal,
+// the same shells must write nothing more than they do without the lines.
+// Nothing of the machine changes: the system-wide installs land in a mount
+// namespace of the test's own.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -59,8 +60,11 @@ std::string readmePath() {
 }
 
 struct Shell {
-    std::string name;
-    std::string rcFile;  // the file the README's lines go to, under the home
+    std::string name;     // what it is started as: "-NAME" at login
+    std::string program;  // what is looked up on PATH and run
+    std::string rcFile;   // the file the README's lines go to, under the home
+    bool loginOnly;       // reads the file at login alone, as a POSIX sh reads ~/.profile
+    std::string status;   // the last status, in the shell's words
 };
 
 // The lines of the README's fenced block whose first line is a comment naming
@@ -369,9 +373,10 @@ protected:
         if (std::string_view(BUILD_TREE_SKIP) != "")
             GTEST_SKIP() << BUILD_TREE_SKIP;
         const auto &[shell, route] = GetParam();
-        shellPath_ = onPath(shell.name);
+        shellPath_ = onPath(shell.program);
         if (shellPath_.empty()) {
-            const std::string why = shell.name + " is not installed (apt-get install " + shell.name + ")";
+            const std::string package = shell.program == "busybox" ? "busybox-static" : shell.program;
+            const std::string why = shell.program + " is not installed (apt-get install " + package + ")";
             if (sandbox::skipIsFailure())
                 FAIL() << why;
             GTEST_SKIP() << why;
@@ -386,13 +391,19 @@ protected:
 
         home_ = scratch_.path() / "home";
         makeHome(home_);
-        const fs::path rc = home_ / shell.rcFile;
-        fs::create_directories(rc.parent_path());
-        std::ofstream(rc, std::ios::app) << lines_;
+        writeRc("");
         fs::create_directories(scratch_.path() / "root");
         fs::create_directories(scratch_.path() / "empty");
         places_ = {route.where, scratch_.path() / "root", scratch_.path() / "empty"};
         route.install(home_, places_.systemRoot);
+    }
+
+    // The home's file for the shell: /etc/skel's, then the given lines, then the README's, then the given lines.
+    void writeRc(const std::string &before, const std::string &after = "") {
+        const fs::path rc = home_ / shell().rcFile;
+        const fs::path skel = fs::path("/etc/skel") / shell().rcFile;
+        fs::create_directories(rc.parent_path());
+        std::ofstream(rc) << (fs::exists(skel) ? sandbox::readFile(skel.string()) : "") << before << lines_ << after;
     }
 
     const Shell &shell() const { return std::get<0>(GetParam()); }
@@ -432,10 +443,10 @@ protected:
 
     // The start of a session shows the report once and nothing of an error, or,
     // where the program is not installed, nothing of either.
-    void expectStartShows(const Screen &screen, const std::string &when) {
+    void expectStartShows(const Screen &screen, const std::string &when, bool readsTheLines = true) {
         const std::string report = steadyPart(reportHere());
         std::string rest = screen.beforeCommand;
-        if (installed()) {
+        if (installed() && readsTheLines) {
             EXPECT_EQ(count(rest, report), 1U) << when << ": the report should show once; the screen:\n"
                                                << sandbox::visible(screen.all);
             if (const auto at = rest.find(report); at != std::string::npos)
@@ -483,7 +494,7 @@ TEST_P(ShellStart, ShowsTheReportAtLoginAndLater) {
     const auto laterScreen =
         session(places_, home_, shellPath_, {shell().name}, env, haveMan ? "man -w sysgl''int.new" : "true");
     ASSERT_TRUE(ran(laterScreen)) << "interactive " << shell().name;
-    expectStartShows(laterScreen, "in a later interactive shell");
+    expectStartShows(laterScreen, "in a later interactive shell", !shell().loginOnly);
 
     if (!installed())
         return;
@@ -497,6 +508,30 @@ TEST_P(ShellStart, ShowsTheReportAtLoginAndLater) {
     EXPECT_NE(laterScreen.command.find("\n" + page + "\n"), std::string::npos)
         << "man -w should find " << page << "; the screen:\n"
         << sandbox::visible(laterScreen.all);
+}
+
+// The lines leave the status they found, 0 or 1, to what follows them and so
+// to a prompt that shows it, at login and in a later interactive shell, where
+// the shell reads them there.
+TEST_P(ShellStart, LeaveTheStatusAsFound) {
+    const std::string &name = shell().name;
+    const auto env = loginEnvironment(home_, shellPath_);
+    std::vector<std::vector<std::string>> starts = {{"-" + name}};
+    if (!shell().loginOnly)
+        starts.push_back({name});
+    for (const std::string found : {"0", "1"}) {
+        writeRc(found == "0" ? "true\n" : "false\n", "echo \"lines le\"\"ft " + shell().status + "\"\n");
+        for (const auto &argv : starts) {
+            const auto screen = session(places_, home_, shellPath_, argv, env, "true");
+            ASSERT_TRUE(ran(screen)) << argv[0];
+            const auto at = screen.beforeCommand.find("lines left ");
+            ASSERT_NE(at, std::string::npos) << argv[0] << ": the line after them did not run:\n"
+                                             << sandbox::visible(screen.all);
+            const auto left = screen.beforeCommand.substr(at + 11, screen.beforeCommand.find('\n', at) - at - 11);
+            EXPECT_EQ(left, found) << argv[0] << " with " << (installed() ? "" : "no ") << "program installed: found "
+                                   << found << ", left " << left;
+        }
+    }
 }
 
 // Shells that are not interactive, or whose output is no terminal, write
@@ -568,7 +603,13 @@ TEST_P(ShellStart, NonInteractiveShellsWriteNothingMore) {
     }
 }
 
-const std::vector<Shell> kShells = {{"bash", ".bashrc"}, {"zsh", ".zshrc"}, {"fish", ".config/fish/config.fish"}};
+const std::vector<Shell> kShells = {
+    {"bash", "bash", ".bashrc", false, "$?"},
+    {"zsh", "zsh", ".zshrc", false, "$?"},
+    {"fish", "fish", ".config/fish/config.fish", false, "$status"},
+    {"dash", "dash", ".profile", true, "$?"},
+    {"ash", "busybox", ".profile", true, "$?"},
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Shells, ShellStart, ::testing::Combine(::testing::ValuesIn(kShells), ::testing::ValuesIn(routes())),
