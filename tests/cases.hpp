@@ -105,6 +105,16 @@ inline sandbox::Scene withLoginShell(const std::string &loginShell) {
     return withAccount(sandbox::kUser1, "user1:x:1000:1000:User One:/home/user1:" + loginShell + "\n");
 }
 
+// Every source fails or is missing: each row shows its placeholder.
+inline sandbox::Scene withEverySourceMissing() {
+    sandbox::Scene scene = withAccount(sandbox::kNobodyKnows);
+    scene.env = {{"FAKESYS_FAIL", "gethostname,uname,sysinfo"}};
+    scene.osRelease = sandbox::missing();
+    scene.cpuInfo = sandbox::missing();
+    scene.uptime = sandbox::missing();
+    return scene;
+}
+
 inline const std::string kLongestHostName(64, 'h');  // the longest Linux allows
 inline const std::string kLongestUtsField(64, 'r');  // uname's fields hold 64 bytes
 
