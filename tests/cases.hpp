@@ -36,6 +36,10 @@ inline const std::string kLineBeforeBlockEdge = "A=" + std::string(kReadBlock - 
 
 inline constexpr bool kMusl = SYSGLINT_MUSL;  // built against musl rather than glibc
 
+// Each edition's placeholders (reports.hpp), for the case tables.
+inline const reports::FullValues &kFullNone = reports::kFullPlaceholders;
+inline const reports::CompactValues &kCompactNone = reports::kCompactPlaceholders;
+
 // A fixture at one of the fixed paths and the value each edition's row shows.
 struct FileCase {
     std::string name;
