@@ -78,6 +78,24 @@ constexpr double kUptimeBelow = 2147483648.0;
 // library's nonnull attribute, which a template argument drops with a warning.
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
 
+// An open file descriptor, closed when it goes out of scope, so that every way
+// out of a reader closes it. Not copyable: one owner, one close.
+class Descriptor {
+public:
+    explicit Descriptor(int opened) : fd(opened) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+    // Negative where the open failed.
+    int get() const { return fd; }
+
+private:
+    const int fd;
+};
+
 // Hands each line of the file at path, without its line feed, to onLine until
 // onLine returns false or the file ends. A last line without a line feed is a
 // line too. A read error ends the reading as the end of the file does, except
@@ -89,12 +107,9 @@ using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
 // per line.
 template <typename OnLine>
 void forEachLine(const char *path, OnLine onLine) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor file(open(path, O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
         return;
-    // Closes the file on every way out.
-    const auto closeFile = [](const int *descriptor) { close(*descriptor); };
-    const std::unique_ptr<const int, decltype(closeFile)> closer(&fd, closeFile);
     // On the heap: on the stack the block would make the program need far
     // more stack than the password lookup does, and in static storage it would
     // raise the memory the program needs before it can start at all. Left
@@ -127,7 +142,7 @@ void forEachLine(const char *path, OnLine onLine) {
                 end -= start;
                 start = 0;
             }
-            const ssize_t got = read(fd, readBlock + end, kReadBlockSize - end);
+            const ssize_t got = read(file.get(), readBlock + end, kReadBlockSize - end);
             if (got < 0)
                 return;
             ended = got == 0;

@@ -36,6 +36,10 @@ inline const std::string kLineBeforeBlockEdge = "A=" + std::string(kReadBlock - 
 
 inline constexpr bool kMusl = SYSGLINT_MUSL;  // built against musl rather than glibc
 
+// Each edition's placeholders (reports.hpp), for the case tables.
+inline const reports::FullValues &kFullNone = reports::kFullPlaceholders;
+inline const reports::CompactValues &kCompactNone = reports::kCompactPlaceholders;
+
 // A fixture at one of the fixed paths and the value each edition's row shows.
 struct FileCase {
     std::string name;
@@ -103,6 +107,16 @@ inline sandbox::Scene withAccount(uid_t uid, std::string passwd = std::string(sa
 
 inline sandbox::Scene withLoginShell(const std::string &loginShell) {
     return withAccount(sandbox::kUser1, "user1:x:1000:1000:User One:/home/user1:" + loginShell + "\n");
+}
+
+// Every source fails or is missing: each row shows its placeholder.
+inline sandbox::Scene withEverySourceMissing() {
+    sandbox::Scene scene = withAccount(sandbox::kNobodyKnows);
+    scene.env = {{"FAKESYS_FAIL", "gethostname,uname,sysinfo"}};
+    scene.osRelease = sandbox::missing();
+    scene.cpuInfo = sandbox::missing();
+    scene.uptime = sandbox::missing();
+    return scene;
 }
 
 inline const std::string kLongestHostName(64, 'h');  // the longest Linux allows

@@ -187,12 +187,12 @@ TEST_P(CpuInfoFile, GivesAWellFormedReport) {
     scene.cpuInfo = sandbox::file(content);
     const auto [full, compact] = bothEditions(scene, path);
     const std::string count = " (" + std::to_string(modelLines(content)) + " cores)";
-    if (!full.empty() && full[4] != "unknown CPU")
+    if (!full.empty() && full[4] != reports::kFullPlaceholders.cpu)
         EXPECT_TRUE(full[4].ends_with(count)) << path << ": " << full[4];
-    if (!compact.empty() && compact[4] != "unknown")
+    if (!compact.empty() && compact[4] != reports::kCompactPlaceholders.cpu)
         EXPECT_TRUE(compact[4].ends_with(count)) << path << ": " << compact[4];
     // Real models are short, so both editions name the same one.
-    if (!full.empty() && !compact.empty() && full[4] != "unknown CPU" && full[4].size() < 200)
+    if (!full.empty() && !compact.empty() && full[4] != reports::kFullPlaceholders.cpu && full[4].size() < 200)
         EXPECT_EQ(full[4], compact[4]) << path;
 }
 
@@ -208,9 +208,9 @@ TEST_P(UptimeFile, GivesAWellFormedReport) {
     scene.uptime = sandbox::file(sandbox::readFile(path));
     const auto [full, compact] = bothEditions(scene, path);
     if (!full.empty())
-        EXPECT_NE(full[6], "unknown") << path;
+        EXPECT_NE(full[6], reports::kFullPlaceholders.uptime) << path;
     if (!compact.empty())
-        EXPECT_NE(compact[6], "unknown") << path;
+        EXPECT_NE(compact[6], reports::kCompactPlaceholders.uptime) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, UptimeFile, ::testing::ValuesIn(corpusFiles("uptime")), testName);

@@ -104,15 +104,16 @@ TEST(AllocationFailure, FullEditionExitsWithOneOrWritesTheWholeReport) {
     for (const auto &c : sweepScenes()) {
         SCOPED_TRACE(c.name);
         const reports::FullValues values;
+        const reports::FullValues &none = reports::kFullPlaceholders;
         const std::vector<Row> allowed{
-            {"user", {values.user, "unknown"}},
-            {"host", {values.host, "unknown"}},
-            {"distro", {c.distro, "unknown linux"}},
-            {"shell", {values.shell, "unknown"}},
-            {"cpu", {c.cpuModel + (c.name == "Default" ? " (4 cores)" : " (600 cores)"), "unknown CPU"}},
-            {"kernel", {values.kernel, "unknown kernel"}},
-            {"uptime", {values.uptime, "unknown"}},
-            {"procs", {"unknown procs"}, true},
+            {"user", {values.user, none.user}},
+            {"host", {values.host, none.host}},
+            {"distro", {c.distro, none.distro}},
+            {"shell", {values.shell, none.shell}},
+            {"cpu", {c.cpuModel + (c.name == "Default" ? " (4 cores)" : " (600 cores)"), none.cpu}},
+            {"kernel", {values.kernel, none.kernel}},
+            {"uptime", {values.uptime, none.uptime}},
+            {"procs", {none.procs}, true},
         };
         const auto result = sweep(SYSGLINT_FULL_BINARY, c.scene, [&](const sandbox::Outcome &outcome, long long n) {
             ASSERT_TRUE(
@@ -141,16 +142,18 @@ TEST(AllocationFailure, CompactEditionAlwaysWritesItsReport) {
     for (const auto &c : sweepScenes()) {
         SCOPED_TRACE(c.name);
         const reports::CompactValues values;
+        const reports::CompactValues &none = reports::kCompactPlaceholders;
         const std::string cpuModel = c.cpuModel.substr(0, cases::kModelLimit);
         const std::vector<Row> allowed{
-            {"user", {values.user, "unknown"}},
-            {"host", {values.host, "unknown"}},
-            // A name longer than a line piece is cut at the piece's end.
-            {"distro", {c.distro.substr(0, cases::kPieceQuotedValue), "Linux", "unknown"}},
-            {"shell", {values.shell, "unknown"}},
-            {"cpu", {cpuModel + (c.name == "Default" ? " (4 cores)" : " (600 cores)"), "unknown"}},
-            {"kernel", {values.kernel, "unknown"}},
-            {"uptime", {values.uptime, "unknown"}},
+            {"user", {values.user, none.user}},
+            {"host", {values.host, none.host}},
+            // A name longer than a line piece is cut at the piece's end; one
+            // that cannot be made for lack of memory shows as unknown.
+            {"distro", {c.distro.substr(0, cases::kPieceQuotedValue), none.distro, reports::kUnknown}},
+            {"shell", {values.shell, none.shell}},
+            {"cpu", {cpuModel + (c.name == "Default" ? " (4 cores)" : " (600 cores)"), none.cpu}},
+            {"kernel", {values.kernel, none.kernel}},
+            {"uptime", {values.uptime, none.uptime}},
         };
         const auto result = sweep(SYSGLINT_COMPACT_BINARY, c.scene, [&](const sandbox::Outcome &outcome, long long n) {
             ASSERT_TRUE(sandbox::cleanExit(outcome)) << ending(outcome, n);

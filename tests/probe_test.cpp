@@ -37,15 +37,15 @@ const std::string kOverlong(600, 'x');
 const std::string kLongerThanABlock(70000, 'x');
 
 INSTANTIATE_TEST_SUITE_P(Cases, Distro, ::testing::ValuesIn(std::vector<FileCase>{
-    {"Missing", missing(), "unknown linux", "Linux"},
-    {"Unreadable", file("PRETTY_NAME=\"Distro 1\"\n", 0000), "unknown linux", "Linux"},
-    {"Directory", directory(), "unknown linux", "Linux"},
-    {"Empty", file(""), "unknown linux", "Linux"},
-    {"NoPrettyName", file("NAME=Distro\nID=distro\n"), "unknown linux", "Linux"},
-    {"KeyInLowerCase", file("pretty_name=\"Distro 1\"\n"), "unknown linux", "Linux"},
-    {"KeyIndented", file(" PRETTY_NAME=\"Distro 1\"\n"), "unknown linux", "Linux"},
-    {"KeyCommentedOut", file("#PRETTY_NAME=\"Distro 1\"\n"), "unknown linux", "Linux"},
-    {"KeyWithoutEquals", file("PRETTY_NAME\n"), "unknown linux", "Linux"},
+    {"Missing", missing(), kFullNone.distro, kCompactNone.distro},
+    {"Unreadable", file("PRETTY_NAME=\"Distro 1\"\n", 0000), kFullNone.distro, kCompactNone.distro},
+    {"Directory", directory(), kFullNone.distro, kCompactNone.distro},
+    {"Empty", file(""), kFullNone.distro, kCompactNone.distro},
+    {"NoPrettyName", file("NAME=Distro\nID=distro\n"), kFullNone.distro, kCompactNone.distro},
+    {"KeyInLowerCase", file("pretty_name=\"Distro 1\"\n"), kFullNone.distro, kCompactNone.distro},
+    {"KeyIndented", file(" PRETTY_NAME=\"Distro 1\"\n"), kFullNone.distro, kCompactNone.distro},
+    {"KeyCommentedOut", file("#PRETTY_NAME=\"Distro 1\"\n"), kFullNone.distro, kCompactNone.distro},
+    {"KeyWithoutEquals", file("PRETTY_NAME\n"), kFullNone.distro, kCompactNone.distro},
     {"Quoted", file("NAME=D\nPRETTY_NAME=\"Distro 1\"\nID=d\n"), "Distro 1", "Distro 1"},
     {"Unquoted", file("PRETTY_NAME=Distro 1\n"), "Distro 1", "Distro 1"},
     {"UnquotedTrailingSpaceKept", file("PRETTY_NAME=Distro 1  \n"), "Distro 1  ", "Distro 1  "},
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Distro, ::testing::ValuesIn(std::vector<FileCase
     {"ValueFillingThePieceExactly", file(kKey + std::string(kPieceValue, 'v') + "\n"), std::string(kPieceValue, 'v'),
      std::string(kPieceValue, 'v')},
     // The compact edition takes a long line's second piece as a line too.
-    {"KeyAtStartOfContinuationPiece", file(std::string(kPiece, 'z') + "PRETTY_NAME=\"Ghost\"\n"), "unknown linux",
+    {"KeyAtStartOfContinuationPiece", file(std::string(kPiece, 'z') + "PRETTY_NAME=\"Ghost\"\n"), kFullNone.distro,
      "Ghost"},
 }), caseName<FileCase>);
 
@@ -104,12 +104,12 @@ const std::string kCutModel(kModelLimit, 'M');
 const std::string kColonEndsPiece = "model name" + std::string(kPiece - 11, ' ') + ":  Hidden\n";
 
 INSTANTIATE_TEST_SUITE_P(Cases, CPU, ::testing::ValuesIn(std::vector<FileCase>{
-    {"Missing", missing(), "unknown CPU", "unknown"},
-    {"Unreadable", file(sandbox::cpuBlocks(2, "Example CPU"), 0000), "unknown CPU", "unknown"},
-    {"Directory", directory(), "unknown CPU", "unknown"},
-    {"Empty", file(""), "unknown CPU", "unknown"},
-    {"NoModelName", file(kArmCpuInfo), "unknown CPU", "unknown"},
-    {"OnlyProcessorLines", file("Processor\t: ARMv7\nprocessor\t: 0\n"), "unknown CPU", "unknown"},
+    {"Missing", missing(), kFullNone.cpu, kCompactNone.cpu},
+    {"Unreadable", file(sandbox::cpuBlocks(2, "Example CPU"), 0000), kFullNone.cpu, kCompactNone.cpu},
+    {"Directory", directory(), kFullNone.cpu, kCompactNone.cpu},
+    {"Empty", file(""), kFullNone.cpu, kCompactNone.cpu},
+    {"NoModelName", file(kArmCpuInfo), kFullNone.cpu, kCompactNone.cpu},
+    {"OnlyProcessorLines", file("Processor\t: ARMv7\nprocessor\t: 0\n"), kFullNone.cpu, kCompactNone.cpu},
     {"OneBlock", file(sandbox::cpuBlocks(1, "Example CPU")), "Example CPU (1 cores)", "Example CPU (1 cores)"},
     {"FourBlocks", file(sandbox::cpuBlocks(4, "Example CPU")), "Example CPU (4 cores)", "Example CPU (4 cores)"},
     {"EightBlocks", file(sandbox::cpuBlocks(8, "Example CPU")), "Example CPU (8 cores)", "Example CPU (8 cores)"},
@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CPU, ::testing::ValuesIn(std::vector<FileCase>{
      "Example CPU (2 cores)"},
     {"NoColonCountedOnly", file("model name Example\nmodel name\t: Example CPU\n"), "Example CPU (2 cores)",
      "Example CPU (2 cores)"},
-    {"NoLineSuppliesModel", file("model name\t:\nmodel name\nmodel name\t: \n"), "unknown CPU", "unknown"},
-    {"ColonLastInFile", file("model name\t:"), "unknown CPU", "unknown"},
+    {"NoLineSuppliesModel", file("model name\t:\nmodel name\nmodel name\t: \n"), kFullNone.cpu, kCompactNone.cpu},
+    {"ColonLastInFile", file("model name\t:"), kFullNone.cpu, kCompactNone.cpu},
     // Full: the line is whole and its model follows the colon; compact: the
     // colon ends the first piece, which gives no model but is counted.
     {"ColonLastInPiece", file(kColonEndsPiece + kModelKey + "Example CPU\n"), " Hidden (2 cores)",
@@ -167,11 +167,11 @@ TEST_P(Uptime, Shows) {
 // one shows them. A number whose whole seconds do not fit 32 bits is no
 // usable number.
 INSTANTIATE_TEST_SUITE_P(Cases, Uptime, ::testing::ValuesIn(std::vector<FileCase>{
-    {"Missing", missing(), "unknown", "unknown"},
-    {"Unreadable", file("100.00 50.00\n", 0000), "unknown", "unknown"},
-    {"Directory", directory(), "unknown", "unknown"},
-    {"Empty", file(""), "unknown", "unknown"},
-    {"NotANumber", file("up 5 days\n"), "unknown", "unknown"},
+    {"Missing", missing(), kFullNone.uptime, kCompactNone.uptime},
+    {"Unreadable", file("100.00 50.00\n", 0000), kFullNone.uptime, kCompactNone.uptime},
+    {"Directory", directory(), kFullNone.uptime, kCompactNone.uptime},
+    {"Empty", file(""), kFullNone.uptime, kCompactNone.uptime},
+    {"NotANumber", file("up 5 days\n"), kFullNone.uptime, kCompactNone.uptime},
     {"Zero", file("0.00 0.00\n"), "0m", "0m"},
     {"UnderAMinute", file("59.99 10.00\n"), "0m", "0m"},
     {"OneMinute", file("60.00 10.00\n"), "1m", "1m"},
@@ -191,13 +191,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Uptime, ::testing::ValuesIn(std::vector<FileCase
     {"LargestThatFits", file("2147483647.99\n"), "24855d 3h 14m", "24855d 3h 14m"},
     {"MostNegativeThatFits", file("-2147483648.99\n"), "-24855d -3h -14m", "-24855d -3h -14m"},
     {"MostNegativeWithAHalfSecond", file("-2147483648.50\n"), "-24855d -3h -14m", "-24855d -3h -14m"},
-    {"TooLargeForSeconds", file("2147483648.00\n"), "unknown", "unknown"},
-    {"TooNegativeForSeconds", file("-2147483649.00\n"), "unknown", "unknown"},
-    {"FarTooNegative", file("-3000000000\n"), "unknown", "unknown"},
-    {"Infinite", file("inf\n"), "unknown", "unknown"},
-    {"NegativeInfinite", file("-inf\n"), "unknown", "unknown"},
-    {"NotFinite", file("nan\n"), "unknown", "unknown"},
-    {"Overflowing", file("1e400\n"), "unknown", "unknown"},
+    {"TooLargeForSeconds", file("2147483648.00\n"), kFullNone.uptime, kCompactNone.uptime},
+    {"TooNegativeForSeconds", file("-2147483649.00\n"), kFullNone.uptime, kCompactNone.uptime},
+    {"FarTooNegative", file("-3000000000\n"), kFullNone.uptime, kCompactNone.uptime},
+    {"Infinite", file("inf\n"), kFullNone.uptime, kCompactNone.uptime},
+    {"NegativeInfinite", file("-inf\n"), kFullNone.uptime, kCompactNone.uptime},
+    {"NotFinite", file("nan\n"), kFullNone.uptime, kCompactNone.uptime},
+    {"Overflowing", file("1e400\n"), kFullNone.uptime, kCompactNone.uptime},
 }), caseName<FileCase>);
 
 // --- Account: user name and shell ------------------------------------------
@@ -217,12 +217,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Shell, ::testing::ValuesIn(std::vector<ShellCase
     {"Path", "/bin/bash", "bash", "bash"},
     {"NoSlash", "zsh", "zsh", "zsh"},
     {"RelativePath", "bin/fish", "fish", "fish"},
-    {"TrailingSlash", "/usr/bin/zsh/", "zsh", "unknown"},
-    {"TrailingSlashes", "/usr/bin/zsh///", "zsh", "unknown"},
-    {"DirectoryPath", "/usr/bin/", "bin", "unknown"},
-    {"RootOnly", "/", "/", "unknown"},
-    {"TwoSlashes", "//", "/", "unknown"},
-    {"EmptyField", "", ".", "unknown"},
+    {"TrailingSlash", "/usr/bin/zsh/", "zsh", kCompactNone.shell},
+    {"TrailingSlashes", "/usr/bin/zsh///", "zsh", kCompactNone.shell},
+    {"DirectoryPath", "/usr/bin/", "bin", kCompactNone.shell},
+    {"RootOnly", "/", "/", kCompactNone.shell},
+    {"TwoSlashes", "//", "/", kCompactNone.shell},
+    {"EmptyField", "", ".", kCompactNone.shell},
 }), caseName<ShellCase>);
 
 class Account : public ::testing::TestWithParam<EditionsCase> {};
@@ -233,19 +233,20 @@ TEST_P(Account, Shows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Account, ::testing::ValuesIn(std::vector<EditionsCase>{
-    {"NoPasswordEntry", withAccount(sandbox::kNobodyKnows), {.user = "unknown", .shell = "unknown"},
-     CompactValues{.user = "unknown", .shell = "unknown"}},
+    {"NoPasswordEntry", withAccount(sandbox::kNobodyKnows), {.user = kFullNone.user, .shell = kFullNone.shell},
+     CompactValues{.user = kCompactNone.user, .shell = kCompactNone.shell}},
     {"Root", withAccount(0), {.user = "root", .shell = "bash"}, CompactValues{.user = "root", .shell = "bash"}},
     // The full edition greets nobody; the compact one greets "unknown", and
     // musl's getpwuid finds no entry in a line with an empty name.
     {"EmptyUserName", withAccount(sandbox::kUser1, ":x:1000:1000::/home/u:/bin/sh\n"), {.user = ""},
-     CompactValues{.user = "unknown", .shell = kMusl ? "unknown" : "sh"}},
-    {"NameFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name"}}), {.user = "unknown"},
-     CompactValues{.user = "unknown"}},
-    {"ShellFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "shell"}}), {.shell = "unknown"},
-     CompactValues{.shell = "unknown"}},
-    {"BothFieldsAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name,shell"}}), {.user = "unknown", .shell = "unknown"},
-     CompactValues{.user = "unknown", .shell = "unknown"}},
+     CompactValues{.user = kCompactNone.user, .shell = kMusl ? kCompactNone.shell : "sh"}},
+    {"NameFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name"}}), {.user = kFullNone.user},
+     CompactValues{.user = kCompactNone.user}},
+    {"ShellFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "shell"}}), {.shell = kFullNone.shell},
+     CompactValues{.shell = kCompactNone.shell}},
+    {"BothFieldsAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name,shell"}}),
+     {.user = kFullNone.user, .shell = kFullNone.shell},
+     CompactValues{.user = kCompactNone.user, .shell = kCompactNone.shell}},
 }), caseName<EditionsCase>);
 
 // --- Host name, kernel and process count -----------------------------------
@@ -266,30 +267,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, System, ::testing::ValuesIn(std::vector<Editions
     {"EmptyHostName", withHost(""), {.host = ""}, CompactValues{.host = ""}},
     {"LongestHostName", withHost(kLongestHostName), {.host = kLongestHostName},
      CompactValues{.host = kLongestHostName}},
-    {"HostNameFails", withFakes({{"FAKESYS_FAIL", "gethostname"}}), {.host = "unknown"},
-     CompactValues{.host = "unknown"}},
+    {"HostNameFails", withFakes({{"FAKESYS_FAIL", "gethostname"}}), {.host = kFullNone.host},
+     CompactValues{.host = kCompactNone.host}},
     {"HostNameLimitUnknown", withHost("host1", {{"FAKESYS_HOST_NAME_MAX", "-1"}}), {}, CompactValues{}},
     {"HostNameLimitUnknownLongestName", withHost(kLongestHostName, {{"FAKESYS_HOST_NAME_MAX", "-1"}}),
      {.host = kLongestHostName}, CompactValues{.host = kLongestHostName}},
     {"HostNameLimitZero", withHost("host1", {{"FAKESYS_HOST_NAME_MAX", "0"}}), {},
-     CompactValues{.host = kMusl ? "" : "unknown"}},
+     CompactValues{.host = kMusl ? "" : kCompactNone.host}},
     {"HostNameLimitOne", withHost("h", {{"FAKESYS_HOST_NAME_MAX", "1"}}), {.host = "h"},
      CompactValues{.host = "h"}},
     {"HostNameLongerThanLimitOne", withHost("hh", {{"FAKESYS_HOST_NAME_MAX", "1"}}), {.host = "hh"},
-     CompactValues{.host = kMusl ? "h" : "unknown"}},
+     CompactValues{.host = kMusl ? "h" : kCompactNone.host}},
     {"KernelNameAndRelease", withFakes({{"FAKESYS_SYSNAME", "Linux"}, {"FAKESYS_RELEASE", "6.1.0"}}),
      {.kernel = "Linux 6.1.0"}, CompactValues{.kernel = "Linux 6.1.0"}},
     {"KernelLongestFields", withFakes({{"FAKESYS_SYSNAME", kLongestUtsField}, {"FAKESYS_RELEASE", kLongestUtsField}}),
      {.kernel = kLongestUtsField + " " + kLongestUtsField},
      CompactValues{.kernel = kLongestUtsField + " " + kLongestUtsField}},
-    {"KernelFails", withFakes({{"FAKESYS_FAIL", "uname"}}), {.kernel = "unknown kernel"},
-     CompactValues{.kernel = "unknown"}},
+    {"KernelFails", withFakes({{"FAKESYS_FAIL", "uname"}}), {.kernel = kFullNone.kernel},
+     CompactValues{.kernel = kCompactNone.kernel}},
     {"NoProcesses", withFakes({{"FAKESYS_PROCS", "0"}}), {.procs = "0"}, kNoProcsRow},
     {"MostProcesses", withFakes({{"FAKESYS_PROCS", "65535"}}), {.procs = "65535"}, kNoProcsRow},
-    {"ProcessCountFails", withFakes({{"FAKESYS_FAIL", "sysinfo"}}), {.procs = "unknown procs"}, kNoProcsRow},
+    {"ProcessCountFails", withFakes({{"FAKESYS_FAIL", "sysinfo"}}), {.procs = kFullNone.procs}, kNoProcsRow},
     {"EverySystemCallFails", withFakes({{"FAKESYS_FAIL", "gethostname,uname,sysinfo"}}),
-     {.host = "unknown", .kernel = "unknown kernel", .procs = "unknown procs"},
-     CompactValues{.host = "unknown", .kernel = "unknown"}},
+     {.host = kFullNone.host, .kernel = kFullNone.kernel, .procs = kFullNone.procs},
+     CompactValues{.host = kCompactNone.host, .kernel = kCompactNone.kernel}},
 }), caseName<EditionsCase>);
 
 }  // namespace

@@ -16,6 +16,8 @@
 namespace {
 
 using cases::expectReports;
+using cases::kCompactNone;
+using cases::kFullNone;
 using cases::kPiece;
 using sandbox::Scene;
 
@@ -60,18 +62,18 @@ TEST_P(ReadErrorDistro, Shows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorDistro, ::testing::ValuesIn(std::vector<CutCase>{
-    {"AtOnce", kOsRelease, 0, "unknown linux", "Linux"},
-    {"AfterFirstLine", kOsRelease, 7, "unknown linux", "Linux"},
-    {"InsideKey", kOsRelease, 7 + 5, "unknown linux", "Linux"},
-    {"AfterKey", kOsRelease, 7 + 12, "unknown linux", "Linux"},
-    {"BeforeLineFeed", kOsRelease, kPrettyEnd - 1, "unknown linux", "Linux"},
+    {"AtOnce", kOsRelease, 0, kFullNone.distro, kCompactNone.distro},
+    {"AfterFirstLine", kOsRelease, 7, kFullNone.distro, kCompactNone.distro},
+    {"InsideKey", kOsRelease, 7 + 5, kFullNone.distro, kCompactNone.distro},
+    {"AfterKey", kOsRelease, 7 + 12, kFullNone.distro, kCompactNone.distro},
+    {"BeforeLineFeed", kOsRelease, kPrettyEnd - 1, kFullNone.distro, kCompactNone.distro},
     {"AfterLineFeed", kOsRelease, kPrettyEnd, "Distro 1", "Distro 1"},
     {"InsideLastLine", kOsRelease, kOsRelease.size() - 2, "Distro 1", "Distro 1"},
     {"AtEnd", kOsRelease, kOsRelease.size(), "Distro 1", "Distro 1"},
-    {"BeforeFirstPieceEnds", kLongOsRelease, kPiece - 1, "unknown linux", "Linux"},
-    {"AtFirstPieceEnd", kLongOsRelease, kPiece, "unknown linux", kFirstPieceName},
-    {"InsideSecondPiece", kLongOsRelease, kPiece + 19, "unknown linux", kFirstPieceName},
-    {"BeforeLongLineFeed", kLongOsRelease, kLongOsRelease.size() - 1, "unknown linux", kFirstPieceName},
+    {"BeforeFirstPieceEnds", kLongOsRelease, kPiece - 1, kFullNone.distro, kCompactNone.distro},
+    {"AtFirstPieceEnd", kLongOsRelease, kPiece, kFullNone.distro, kFirstPieceName},
+    {"InsideSecondPiece", kLongOsRelease, kPiece + 19, kFullNone.distro, kFirstPieceName},
+    {"BeforeLongLineFeed", kLongOsRelease, kLongOsRelease.size() - 1, kFullNone.distro, kFirstPieceName},
     {"AfterLongLine", kLongOsRelease, kLongOsRelease.size(), kLongName, kFirstPieceName},
 }), cases::caseName<CutCase>);
 
@@ -96,15 +98,15 @@ TEST_P(ReadErrorCPU, Shows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorCPU, ::testing::ValuesIn(std::vector<CutCase>{
-    {"AtOnce", kCpuInfo, 0, "unknown CPU", "unknown"},
-    {"InsideFirstBlock", kCpuInfo, 20, "unknown CPU", "unknown"},
-    {"BeforeFirstModelLineFeed", kCpuInfo, kFirstModelEnd - 1, "unknown CPU", "unknown"},
+    {"AtOnce", kCpuInfo, 0, kFullNone.cpu, kCompactNone.cpu},
+    {"InsideFirstBlock", kCpuInfo, 20, kFullNone.cpu, kCompactNone.cpu},
+    {"BeforeFirstModelLineFeed", kCpuInfo, kFirstModelEnd - 1, kFullNone.cpu, kCompactNone.cpu},
     {"AfterFirstModelLine", kCpuInfo, kFirstModelEnd, "Example CPU (1 cores)", "Example CPU (1 cores)"},
     {"BeforeSecondModelLineFeed", kCpuInfo, kSecondModelEnd - 1, "Example CPU (1 cores)", "Example CPU (1 cores)"},
     {"AfterSecondModelLine", kCpuInfo, kSecondModelEnd, "Example CPU (2 cores)", "Example CPU (2 cores)"},
     {"AtEnd", kCpuInfo, kCpuInfo.size(), "Example CPU (2 cores)", "Example CPU (2 cores)"},
-    {"BeforeFirstPieceEnds", kLongCpuInfo, kPiece - 1, "unknown CPU", "unknown"},
-    {"AtFirstPieceEnd", kLongCpuInfo, kPiece, "unknown CPU", kShortModel + " (1 cores)"},
+    {"BeforeFirstPieceEnds", kLongCpuInfo, kPiece - 1, kFullNone.cpu, kCompactNone.cpu},
+    {"AtFirstPieceEnd", kLongCpuInfo, kPiece, kFullNone.cpu, kShortModel + " (1 cores)"},
     {"AfterLongModelLine", kLongCpuInfo, kLongModelEnd, kLongModel + " (1 cores)", kShortModel + " (1 cores)"},
     {"BeforeLastLineFeed", kLongCpuInfo, kLongCpuInfo.size() - 1, kLongModel + " (1 cores)",
      kShortModel + " (1 cores)"},

@@ -83,14 +83,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderDistro, ::testing::ValuesIn(std::vector<Fi
      file("ID=" + std::string(kReadBlock + 100, 'z') + "\n" + fillerTo(kReadBlock - 110) + kName), "Edge OS",
      "Edge OS"},
     // A long line whose second piece starts with the key right after the edge.
-    {"ContinuationPieceAtBlockEdge", file(fillerTo(kReadBlock - kPiece) + kPieceLong + kName), "unknown linux",
+    {"ContinuationPieceAtBlockEdge", file(fillerTo(kReadBlock - kPiece) + kPieceLong + kName), kFullNone.distro,
      "Edge OS"},
     // One byte more before the key: the second piece starts with that byte.
-    {"ContinuationPieceOffByOne", file(fillerTo(kReadBlock - kPiece) + kPieceLong + "q" + kName), "unknown linux",
-     "Linux"},
+    {"ContinuationPieceOffByOne", file(fillerTo(kReadBlock - kPiece) + kPieceLong + "q" + kName), kFullNone.distro,
+     kCompactNone.distro},
     // A first piece split by the edge, and the key opening the second piece.
     {"PieceAcrossBlockEdge", file(fillerTo(kReadBlock - 200) + "ID=" + std::string(kPiece - 3, 'i') + kName),
-     "unknown linux", "Edge OS"},
+     kFullNone.distro, "Edge OS"},
     {"ValueCutToFirstPieceAcrossEdge", file(fillerTo(kReadBlock - 100) + "PRETTY_NAME=" + std::string(600, 'v') + "\n"),
      std::string(600, 'v'), std::string(kPieceValue, 'v')},
 }), caseName<FileCase>);
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderCPU, ::testing::ValuesIn(std::vector<FileC
      kModelLine400.substr(13, 400 - 14) + " (2 cores)", kCutModel + " (2 cores)"},
     // Every piece of a line over several blocks is tested: the key opens the
     // long line's 130th piece, whose start lies past the first block.
-    {"KeyOpensPieceOfLongLine", file(std::string(130 * kPiece, 'f') + kModel), "unknown CPU", "Edge CPU (1 cores)"},
+    {"KeyOpensPieceOfLongLine", file(std::string(130 * kPiece, 'f') + kModel), kFullNone.cpu, "Edge CPU (1 cores)"},
 }), caseName<FileCase>);
 
 }  // namespace

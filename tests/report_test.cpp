@@ -16,7 +16,6 @@ namespace {
 
 using reports::CompactValues;
 using sandbox::file;
-using sandbox::missing;
 using sandbox::Scene;
 using namespace cases;
 
@@ -89,15 +88,6 @@ Scene withEscapesInValues() {
     return scene;
 }
 
-Scene withEverySourceMissing() {
-    Scene scene = withAccount(sandbox::kNobodyKnows);
-    scene.env = {{"FAKESYS_FAIL", "gethostname,uname,sysinfo"}};
-    scene.osRelease = missing();
-    scene.cpuInfo = missing();
-    scene.uptime = missing();
-    return scene;
-}
-
 class Report : public ::testing::TestWithParam<EditionsCase> {};
 
 TEST_P(Report, Is) {
@@ -119,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Report, ::testing::ValuesIn(std::vector<Editions
     {"EscapesInValuesWrittenUnchanged", withEscapesInValues(), {.distro = "\033[31mred\033[0m \t|"},
      CompactValues{.distro = "\033[31mred\033[0m \t|"}},
     {"EverySourceMissingGivesEveryPlaceholder", withEverySourceMissing(),
-     {"unknown", "unknown", "unknown linux", "unknown", "unknown CPU", "unknown kernel", "unknown", "unknown procs"},
-     CompactValues{"unknown", "unknown", "Linux", "unknown", "unknown", "unknown", "unknown"}},
+     reports::kFullPlaceholders, reports::kCompactPlaceholders},
 }), caseName<EditionsCase>);
 
 }  // namespace

@@ -73,6 +73,30 @@ inline std::string compact(const CompactValues &v) {
 }
 // clang-format on
 
+// What each row shows where its source gives nothing (and, in the compact
+// edition, where a text cannot be made for lack of memory). Every test and
+// the check of the documents take the placeholders from here.
+inline const std::string kUnknown = "unknown";
+inline const FullValues kFullPlaceholders{
+    .user = kUnknown,
+    .host = kUnknown,
+    .distro = "unknown linux",
+    .shell = kUnknown,
+    .cpu = "unknown CPU",
+    .kernel = "unknown kernel",
+    .uptime = kUnknown,
+    .procs = "unknown procs",
+};
+inline const CompactValues kCompactPlaceholders{
+    .user = kUnknown,
+    .host = kUnknown,
+    .distro = "Linux",
+    .shell = kUnknown,
+    .cpu = kUnknown,
+    .kernel = kUnknown,
+    .uptime = kUnknown,
+};
+
 // Stands in a layout for each value, to find the values of a report by the
 // fixed texts between them.
 inline constexpr std::string_view kValueMarker = "\x01\x02";

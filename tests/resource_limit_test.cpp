@@ -92,29 +92,30 @@ struct Edition {
 };
 
 Edition fullEdition() {
+    const reports::FullValues &none = reports::kFullPlaceholders;
     return {
         "full",
         SYSGLINT_FULL_BINARY,
         reports::fullValuesIn,
-        {{"unknown"},
-         {"unknown"},
-         {"unknown linux"},
-         {"unknown"},
-         {"unknown CPU"},
-         {"unknown kernel"},
-         {"unknown"},
-         {"unknown procs"}},
+        {{none.user}, {none.host}, {none.distro}, {none.shell}, {none.cpu}, {none.kernel}, {none.uptime}, {none.procs}},
         true,
         true};
 }
 
 Edition compactEdition() {
-    // A text that cannot be made for lack of memory shows as "unknown".
+    const reports::CompactValues &none = reports::kCompactPlaceholders;
+    // A text that cannot be made for lack of memory shows as unknown.
     return {
         "compact",
         SYSGLINT_COMPACT_BINARY,
         reports::compactValuesIn,
-        {{"unknown"}, {"unknown"}, {"Linux", "unknown"}, {"unknown"}, {"unknown"}, {"unknown"}, {"unknown"}},
+        {{none.user},
+         {none.host},
+         {none.distro, reports::kUnknown},
+         {none.shell},
+         {none.cpu},
+         {none.kernel},
+         {none.uptime}},
         false,
         false};
 }

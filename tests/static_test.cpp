@@ -51,10 +51,14 @@ TEST_P(StaticMusl, WritesWhatTheDynamicBuildWrites) {
 INSTANTIATE_TEST_SUITE_P(Cases, StaticMusl, ::testing::ValuesIn(std::vector<SceneCase<CompactValues>>{
     {"Default", Scene{}, {}},
     {"EverySourceMissing", everySourceMissing(),
-     {.user = "unknown", .distro = "Linux", .shell = "unknown", .cpu = "unknown", .uptime = "unknown"}},
+     {.user = kCompactNone.user,
+      .distro = kCompactNone.distro,
+      .shell = kCompactNone.shell,
+      .cpu = kCompactNone.cpu,
+      .uptime = kCompactNone.uptime}},
     // musl finds no entry in a line with an empty name, linked either way.
     {"EmptyUserName", withAccount(sandbox::kUser1, ":x:1000:1000::/home/u:/bin/sh\n"),
-     {.user = "unknown", .shell = "unknown"}},
+     {.user = kCompactNone.user, .shell = kCompactNone.shell}},
     {"LongestHostName", withHost(kLongestHostName), {.host = kLongestHostName}},
     {"LongLines", longLines(),
      {.distro = std::string(kPieceQuotedValue, 'd'), .cpu = std::string(kModelLimit, 'M') + " (600 cores)"}},

@@ -1,0 +1,361 @@
+// The documents against the programs: the sample reports of the README and
+// of both manual pages against the golden reports, and their tables of
+// placeholders against what each program prints when every source fails. A
+// fault names the document and its line.
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cases.hpp"
+#include "reports.hpp"
+#include "sandbox.hpp"
+
+namespace {
+
+// The rows in report order, as the documents name them: the values that
+// reports::fullValuesIn and compactValuesIn give, the user's first.
+const std::vector<std::string> kRowNames = {"greeting", "host", "distro", "shell", "cpu", "kernel", "uptime", "procs"};
+
+struct Line {
+    std::size_t number;  // from 1, as an editor counts
+    std::string text;
+};
+
+std::vector<Line> linesOf(const std::string &relative) {
+    const std::string text = sandbox::readFile(std::string(SYSGLINT_SOURCE_DIR) + "/" + relative);
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back({lines.size() + 1, text.substr(start, end - start)});
+    if (start < text.size())
+        lines.push_back({lines.size() + 1, text.substr(start)});
+    return lines;
+}
+
+// A document's path as a test name: "man/sysglint.new.1" is man_sysglint_new_1.
+std::string testName(std::string name) {
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_'
+    );
+    return name;
+}
+
+std::string trimmed(std::string_view text) {
+    const auto begin = text.find_first_not_of(' ');
+    if (begin == std::string_view::npos)
+        return "";
+    return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
+}
+
+// Each cell of a table row: cells split by separator, white space around them
+// dropped.
+std::vector<std::string> cellsOf(std::string_view row, std::string_view separator) {
+    std::vector<std::string> cells;
+    for (std::size_t start = 0;;) {
+        const auto at = row.find(separator, start);
+        cells.push_back(trimmed(row.substr(start, at == std::string_view::npos ? at : at - start)));
+        if (at == std::string_view::npos)
+            return cells;
+        start = at + separator.size();
+    }
+}
+
+// --- Sample reports ----------------------------------------------------------
+
+// The golden report as a document shows it: without its colours, and with no
+// space at a line's end, which no reader sees.
+std::vector<std::string> goldenLines(const std::string &golden) {
+    static const std::regex colour("\033\\[[0-9;]*m");
+    const std::string text = std::regex_replace(sandbox::readFile(reports::sourcePath(golden)), colour, "");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    for (auto &line : lines)
+        line.erase(line.find_last_not_of(' ') + 1);
+    return lines;
+}
+
+struct SampleDocument {
+    std::string document;  // relative to the source tree
+    std::string golden;    // relative to tests/
+    // The sample's lines: those of the fenced block under the README's
+    // heading, or of a manual page's first literal display in EXAMPLES.
+    std::vector<Line> (*sample)(const std::vector<Line> &);
+    // A literal display can show no blank line at its start or end.
+    bool edgeBlanksShown;
+};
+
+void PrintTo(const SampleDocument &d, std::ostream *os) { *os << d.document; }
+
+std::vector<Line> readmeSample(const std::vector<Line> &lines) {
+    auto at = std::find_if(lines.begin(), lines.end(), [](const Line &l) { return l.text == "## What it prints"; });
+    at = std::find_if(at, lines.end(), [](const Line &l) { return l.text.starts_with("```"); });
+    if (at == lines.end())
+        return {};
+    const auto end = std::find_if(at + 1, lines.end(), [](const Line &l) { return l.text.starts_with("```"); });
+    return {at + 1, end};
+}
+
+std::vector<Line> manSample(const std::vector<Line> &lines) {
+    auto at = std::find_if(lines.begin(), lines.end(), [](const Line &l) { return l.text == ".Sh EXAMPLES"; });
+    at = std::find_if(at, lines.end(), [](const Line &l) { return l.text.starts_with(".Bd -literal"); });
+    if (at == lines.end())
+        return {};
+    std::vector<Line> sample(at + 1, std::find_if(at, lines.end(), [](const Line &l) { return l.text == ".Ed"; }));
+    // The page writes the heart and the bullets as roff's named glyphs.
+    for (auto &line : sample) {
+        for (const auto &[glyph, text] : {std::pair{"\\[u2665]", "\u2665"}, std::pair{"\\[u2022]", "\u2022"}})
+            for (std::size_t found; (found = line.text.find(glyph)) != std::string::npos;)
+                line.text.replace(found, std::string_view(glyph).size(), text);
+    }
+    return sample;
+}
+
+class SampleReport : public ::testing::TestWithParam<SampleDocument> {};
+
+TEST_P(SampleReport, IsTheGoldenReportWithoutColours) {
+    const SampleDocument &d = GetParam();
+    std::vector<Line> sample = d.sample(linesOf(d.document));
+    ASSERT_FALSE(sample.empty()) << d.document << ": no sample report found";
+    std::vector<std::string> golden = goldenLines(d.golden);
+    if (!d.edgeBlanksShown) {
+        while (!golden.empty() && golden.front().empty())
+            golden.erase(golden.begin());
+        while (!golden.empty() && golden.back().empty())
+            golden.pop_back();
+    }
+    const std::string from = "tests/" + d.golden + " without its colours";
+    for (std::size_t i = 0; i < std::max(sample.size(), golden.size()); ++i) {
+        if (i >= sample.size()) {
+            ADD_FAILURE() << d.document << ":" << sample.back().number << ": the sample report ends here, where "
+                          << from << " goes on with \"" << golden[i] << "\"";
+            return;
+        }
+        std::string text = sample[i].text;
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (i >= golden.size()) {
+            ADD_FAILURE() << d.document << ":" << sample[i].number << ": the sample report has \"" << text
+                          << "\" past the end of " << from;
+            return;
+        }
+        if (text == golden[i])
+            continue;
+        ADD_FAILURE() << d.document << ":" << sample[i].number << ": the sample report has \"" << text << "\", where "
+                      << from << " has \"" << golden[i] << "\" (its line " << i + 1 << ")";
+        // A line too many or too few puts every line after it out of step.
+        if (sample.size() != golden.size()) {
+            ADD_FAILURE() << d.document << ": the sample report has " << sample.size() << " lines, " << from << " "
+                          << golden.size();
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, SampleReport,
+    ::testing::Values(
+        SampleDocument{"README.md", "golden/full-sample.txt", readmeSample, true},
+        SampleDocument{"man/sysglint.new.1", "golden/full-sample.txt", manSample, false},
+        SampleDocument{"man/sysglint.1", "golden/compact-sample.txt", manSample, false}
+    ),
+    [](const auto &info) { return testName(info.param.document); }
+);
+
+// --- Placeholder tables -----------------------------------------------------
+
+// One edition's column in a placeholder table: its name there, and per row
+// the placeholder the program printed (nothing for a row it has not).
+struct Column {
+    std::string edition;
+    std::vector<std::optional<std::string>> printed;
+};
+
+// What each edition prints, row by row, when every source fails; for an
+// edition this build has not made (a musl build has no full edition), the
+// placeholders the tests hold for it.
+std::vector<Column> printedPlaceholders() {
+    const sandbox::Scene scene = cases::withEverySourceMissing();
+    std::vector<Column> columns;
+    const auto add = [&](const std::string &edition, const std::string &program, const auto &valuesIn,
+                         const std::vector<std::string> &held) {
+        std::vector<std::string> values = held;
+        if (!program.empty()) {
+            const auto outcome = sandbox::run(program, scene);
+            EXPECT_TRUE(sandbox::cleanExit(outcome)) << edition;
+            const auto found = valuesIn(outcome.out);
+            EXPECT_TRUE(found.has_value()) << edition << ": not a report: " << sandbox::visible(outcome.out);
+            if (found)
+                values = *found;
+        }
+        Column column{edition, {}};
+        for (std::size_t i = 0; i < kRowNames.size(); ++i)
+            column.printed.push_back(i < values.size() ? std::optional(values[i]) : std::nullopt);
+        columns.push_back(column);
+    };
+    const reports::FullValues &full = reports::kFullPlaceholders;
+    const reports::CompactValues &compact = reports::kCompactPlaceholders;
+    add("sysglint.new", SYSGLINT_FULL_BINARY, reports::fullValuesIn,
+        {full.user, full.host, full.distro, full.shell, full.cpu, full.kernel, full.uptime, full.procs});
+    add("sysglint", SYSGLINT_COMPACT_BINARY, reports::compactValuesIn,
+        {compact.user, compact.host, compact.distro, compact.shell, compact.cpu, compact.kernel, compact.uptime});
+    return columns;
+}
+
+// A table as a document has it: the line of each row, its row names (one
+// cell may name several, "greeting, shell") and its cells.
+struct TableRow {
+    std::size_t line;
+    std::vector<std::string> names;
+    std::vector<std::string> cells;
+};
+
+struct Table {
+    std::size_t line = 0;  // of its header; 0 where there is none
+    std::vector<std::string> header;
+    std::vector<TableRow> rows;
+};
+
+struct TableDocument {
+    std::string document;
+    Table (*table)(const std::vector<Line> &);
+    // The placeholder a cell gives, if any: "(no row)" gives none.
+    std::optional<std::string> (*placeholderIn)(const std::string &cell);
+};
+
+void PrintTo(const TableDocument &d, std::ostream *os) { *os << d.document; }
+
+TableRow rowOf(const Line &line, std::vector<std::string> cells) {
+    TableRow row{line.number, {}, cells};
+    if (!cells.empty())
+        row.names = cellsOf(cells.front(), ",");
+    return row;
+}
+
+// The Markdown table whose header starts "| row |".
+Table readmeTable(const std::vector<Line> &lines) {
+    Table table;
+    const auto strip = [](std::string_view text) {
+        text.remove_prefix(text.starts_with('|') ? 1 : 0);
+        text.remove_suffix(text.ends_with('|') ? 1 : 0);
+        return cellsOf(text, "|");
+    };
+    for (const Line &line : lines) {
+        if (table.line == 0) {
+            if (line.text.starts_with("| row |")) {
+                table.line = line.number;
+                // The edition columns are headed by the programs' names in code.
+                for (std::string cell : strip(line.text)) {
+                    std::erase(cell, '`');
+                    table.header.push_back(cell);
+                }
+            }
+        } else if (!line.text.starts_with("|")) {
+            break;
+        } else if (!line.text.starts_with("|---")) {
+            table.rows.push_back(rowOf(line, strip(line.text)));
+        }
+    }
+    return table;
+}
+
+std::optional<std::string> firstCodeSpan(const std::string &cell) {
+    static const std::regex span("`([^`]*)`");
+    std::smatch match;
+    if (!std::regex_search(cell, match, span))
+        return std::nullopt;
+    return match[1].str();
+}
+
+// The -column list whose header line is ".It Sy row Ta ...".
+Table manTable(const std::vector<Line> &lines) {
+    Table table;
+    for (const Line &line : lines) {
+        if (table.line == 0) {
+            if (line.text.starts_with(".It Sy row Ta ")) {
+                table.line = line.number;
+                for (std::string cell : cellsOf(line.text.substr(4), " Ta "))
+                    table.header.push_back(cell.starts_with("Sy ") ? cell.substr(3) : cell);
+            }
+        } else if (line.text == ".El") {
+            break;
+        } else if (line.text.starts_with(".It ")) {
+            table.rows.push_back(rowOf(line, cellsOf(line.text.substr(4), " Ta ")));
+        }
+    }
+    return table;
+}
+
+std::optional<std::string> quotedLiteral(const std::string &cell) {
+    static const std::regex quoted("So Li (.*) Sc");
+    std::smatch match;
+    if (!std::regex_search(cell, match, quoted))
+        return std::nullopt;
+    return match[1].str();
+}
+
+std::string shown(const std::optional<std::string> &placeholder) {
+    return placeholder ? "\"" + *placeholder + "\"" : "no placeholder";
+}
+
+class PlaceholderTable : public ::testing::TestWithParam<TableDocument> {};
+
+TEST_P(PlaceholderTable, GivesWhatEachProgramPrintsWhereItsSourceFails) {
+    SANDBOX_REQUIRED();
+    const TableDocument &d = GetParam();
+    const Table table = d.table(linesOf(d.document));
+    ASSERT_NE(table.line, 0U) << d.document << ": no placeholder table (a header row that starts with \"row\")";
+    for (const Column &column : printedPlaceholders()) {
+        const auto at = std::find(table.header.begin(), table.header.end(), column.edition);
+        if (at == table.header.end()) {
+            ADD_FAILURE() << d.document << ":" << table.line << ": the placeholder table has no column for "
+                          << column.edition;
+            continue;
+        }
+        const auto cell = static_cast<std::size_t>(at - table.header.begin());
+        std::vector<bool> listed(kRowNames.size(), false);
+        for (const TableRow &row : table.rows) {
+            for (const std::string &name : row.names) {
+                const auto known = std::find(kRowNames.begin(), kRowNames.end(), name);
+                if (known == kRowNames.end()) {
+                    ADD_FAILURE() << d.document << ":" << row.line << ": the placeholder table has a row \"" << name
+                                  << "\", which the report has not";
+                    continue;
+                }
+                const auto index = static_cast<std::size_t>(known - kRowNames.begin());
+                listed[index] = true;
+                const auto given = cell < row.cells.size() ? d.placeholderIn(row.cells[cell]) : std::nullopt;
+                const auto &printed = column.printed[index];
+                if (given != printed)
+                    ADD_FAILURE() << d.document << ":" << row.line << ": the " << name << " row gives " << shown(given)
+                                  << " for " << column.edition << ", which prints " << shown(printed)
+                                  << " where its source fails";
+            }
+        }
+        for (std::size_t i = 0; i < kRowNames.size(); ++i)
+            if (!listed[i] && column.printed[i])
+                ADD_FAILURE() << d.document << ":" << table.line << ": the placeholder table has no " << kRowNames[i]
+                              << " row, where " << column.edition << " prints " << shown(column.printed[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, PlaceholderTable,
+    ::testing::Values(
+        TableDocument{"README.md", readmeTable, firstCodeSpan},
+        TableDocument{"man/sysglint.new.1", manTable, quotedLiteral},
+        TableDocument{"man/sysglint.1", manTable, quotedLiteral}
+    ),
+    [](const auto &info) { return testName(info.param.document); }
+);
+
+}  // namespace
