@@ -240,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Account, ::testing::ValuesIn(std::vector<Edition
     // musl's getpwuid finds no entry in a line with an empty name.
     {"EmptyUserName", withAccount(sandbox::kUser1, ":x:1000:1000::/home/u:/bin/sh\n"), {.user = ""},
      CompactValues{.user = "unknown", .shell = kMusl ? "unknown" : "sh"}},
+    // A name in UTF-8 may begin with a byte above 0x7f, negative in a signed
+    // char: a name all the same.
+    {"NameBeginsWithEightBitByte", withAccount(sandbox::kUser1, "élise:x:1000:1000::/home/e:/bin/sh\n"),
+     {.user = "élise"}, CompactValues{.user = "élise"}},
     {"NameFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name"}}), {.user = "unknown"},
      CompactValues{.user = "unknown"}},
     {"ShellFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "shell"}}), {.shell = "unknown"},
