@@ -130,6 +130,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CPU, ::testing::ValuesIn(std::vector<FileCase>{
     {"ColonLastInPiece", file(kColonEndsPiece + kModelKey + "Example CPU\n"), " Hidden (2 cores)",
      "Example CPU (2 cores)"},
     {"NoSpaceAfterColonLosesFirstCharacter", file("model name:Example\n"), "xample (1 cores)", "xample (1 cores)"},
+    // Bytes above 0x7f, negative in a signed char: the byte after the colon
+    // goes unseen all the same, and a model may begin with one.
+    {"NoSpaceAfterColonLosesEightBitByte", file("model name:\xc3\x89lan\n"), "\x89lan (1 cores)", "\x89lan (1 cores)"},
+    {"ModelBeginsWithEightBitByte", file(kModelKey + "Élan SC520\n" + kModelKey + "Other\n"), "Élan SC520 (2 cores)",
+     "Élan SC520 (2 cores)"},
     {"LongerKeyMatches", file("model names\t: Example CPU\n"), "Example CPU (1 cores)", "Example CPU (1 cores)"},
     {"ShorterKeyDoesNotMatch", file("model nam\t: Decoy\nmodel name\t: Example CPU\n"), "Example CPU (1 cores)",
      "Example CPU (1 cores)"},
@@ -147,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CPU, ::testing::ValuesIn(std::vector<FileCase>{
     // The full edition shows the model whole, the compact one its first 255 bytes.
     {"LongModel", file(kModelKey + kLongModel + "\n"), kLongModel + " (1 cores)", kCutModel + " (1 cores)"},
     {"ModelExactly255", file(kModelKey + kCutModel + "\n"), kCutModel + " (1 cores)", kCutModel + " (1 cores)"},
+    {"ModelOneByteOver255", file(kModelKey + kCutModel + "M\n"), kCutModel + "M (1 cores)", kCutModel + " (1 cores)"},
     {"ModelLongerThanAPiece", file(kModelKey + kLongerModel + "\n"), kLongerModel + " (1 cores)",
      kCutModel + " (1 cores)"},
     // The compact edition takes a long line's second piece as a line too.
@@ -240,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Account, ::testing::ValuesIn(std::vector<Edition
     // musl's getpwuid finds no entry in a line with an empty name.
     {"EmptyUserName", withAccount(sandbox::kUser1, ":x:1000:1000::/home/u:/bin/sh\n"), {.user = ""},
      CompactValues{.user = kCompactNone.user, .shell = kMusl ? kCompactNone.shell : "sh"}},
+    // A name in UTF-8 may begin with a byte above 0x7f, negative in a signed
+    // char: a name all the same.
+    {"NameBeginsWithEightBitByte", withAccount(sandbox::kUser1, "élise:x:1000:1000::/home/e:/bin/sh\n"),
+     {.user = "élise"}, CompactValues{.user = "élise"}},
     {"NameFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "name"}}), {.user = kFullNone.user},
      CompactValues{.user = kCompactNone.user}},
     {"ShellFieldAbsent", withFakes({{"FAKESYS_PW_FIELDS_NULL", "shell"}}), {.shell = kFullNone.shell},
@@ -283,6 +293,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, System, ::testing::ValuesIn(std::vector<Editions
     {"KernelLongestFields", withFakes({{"FAKESYS_SYSNAME", kLongestUtsField}, {"FAKESYS_RELEASE", kLongestUtsField}}),
      {.kernel = kLongestUtsField + " " + kLongestUtsField},
      CompactValues{.kernel = kLongestUtsField + " " + kLongestUtsField}},
+    // The compact edition's block is the two lengths plus 2: 4 bytes here.
+    {"KernelOneByteFields", withFakes({{"FAKESYS_SYSNAME", "L"}, {"FAKESYS_RELEASE", "1"}}), {.kernel = "L 1"},
+     CompactValues{.kernel = "L 1"}},
     {"KernelFails", withFakes({{"FAKESYS_FAIL", "uname"}}), {.kernel = kFullNone.kernel},
      CompactValues{.kernel = kCompactNone.kernel}},
     {"NoProcesses", withFakes({{"FAKESYS_PROCS", "0"}}), {.procs = "0"}, kNoProcsRow},
