@@ -268,12 +268,17 @@ Table readmeTable(const std::vector<Line> &lines) {
     return table;
 }
 
-std::optional<std::string> firstCodeSpan(const std::string &cell) {
-    static const std::regex span("`([^`]*)`");
+// The first group of the pattern's first match in a cell.
+std::optional<std::string> firstGroup(const std::string &cell, const std::regex &pattern) {
     std::smatch match;
-    if (!std::regex_search(cell, match, span))
+    if (!std::regex_search(cell, match, pattern))
         return std::nullopt;
     return match[1].str();
+}
+
+std::optional<std::string> firstCodeSpan(const std::string &cell) {
+    static const std::regex span("`([^`]*)`");
+    return firstGroup(cell, span);
 }
 
 // The -column list whose header line is ".It Sy row Ta ...".
@@ -297,10 +302,7 @@ Table manTable(const std::vector<Line> &lines) {
 
 std::optional<std::string> quotedLiteral(const std::string &cell) {
     static const std::regex quoted("So Li (.*) Sc");
-    std::smatch match;
-    if (!std::regex_search(cell, match, quoted))
-        return std::nullopt;
-    return match[1].str();
+    return firstGroup(cell, quoted);
 }
 
 std::string shown(const std::optional<std::string> &placeholder) {
