@@ -5,6 +5,11 @@
 # The programs run as other users inside the sandbox, so their counts go to a
 # world-writable tree (GCOV_PREFIX, written with umask 0 by the sandbox) and
 # are copied next to the build's notes files before gcovr reads them.
+#
+# Branches that only an exception thrown through a call could take are left
+# out. The full edition's out-of-memory handler shows as not run: the
+# allocation sweep runs it, but its _exit ends the process before gcov writes
+# the counts.
 set(prefix "${BINARY_DIR}/gcov-runs")
 file(REMOVE_RECURSE "${prefix}")
 file(GLOB_RECURSE stale "${BINARY_DIR}/*.gcda")

@@ -1,10 +1,12 @@
 // The documents against the programs: the sample reports of the README and
 // of both manual pages against the golden reports, and their tables of
-// placeholders against what each program prints when every source fails. A
-// fault names the document and its line.
+// placeholders against what each program prints when every source fails; and
+// the files and presets the contributors' guide names against the checkout.
+// A fault names the document and its line.
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -359,5 +361,37 @@ INSTANTIATE_TEST_SUITE_P(
     ),
     [](const auto &info) { return testName(info.param.document); }
 );
+
+// --- The contributors' guide -------------------------------------------------
+
+// Every path of the checkout the guide names (a word that starts with one of
+// its folders: `tools/release build/dist` names tools/release) is there, and
+// every preset it runs is in CMakePresets.json, so that a file moved or a
+// preset renamed fails here rather than in a reader's shell.
+TEST(Contributing, NamesOnlyFilesAndPresetsThatExist) {
+    static const std::regex path(
+        R"((^|[\s`(])((\.ci|bench|cmake|compact|debian|docs|full|fuzz|man|packaging|tests|tools)/[A-Za-z0-9_./-]*))"
+    );
+    static const std::regex preset(R"(--preset[ =]([A-Za-z0-9_-]+))");
+    const std::string source = SYSGLINT_SOURCE_DIR;
+    const std::string presets = sandbox::readFile(source + "/CMakePresets.json");
+    for (const Line &line : linesOf("CONTRIBUTING.md")) {
+        for (std::sregex_iterator at(line.text.begin(), line.text.end(), path), end; at != end; ++at) {
+            std::string named = (*at)[2].str();
+            // A sentence may end right after a path.
+            while (named.ends_with('.'))
+                named.pop_back();
+            if (!std::filesystem::exists(source + "/" + named))
+                ADD_FAILURE() << "CONTRIBUTING.md:" << line.number << ": names " << named
+                              << ", which the checkout has not";
+        }
+        for (std::sregex_iterator at(line.text.begin(), line.text.end(), preset), end; at != end; ++at) {
+            const std::string name = (*at)[1].str();
+            if (presets.find("\"name\": \"" + name + "\"") == std::string::npos)
+                ADD_FAILURE() << "CONTRIBUTING.md:" << line.number << ": runs the preset " << name
+                              << ", which CMakePresets.json has not";
+        }
+    }
+}
 
 }  // namespace

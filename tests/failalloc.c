@@ -1,9 +1,11 @@
 // Test-only preload library: makes exactly one heap allocation of the program
 // under test fail, the N-th counted one (FAILALLOC_NTH=N; 0 fails none), as if
 // memory had run out at that moment. malloc, calloc, realloc and the aligned
-// allocators are counted; operator new and strdup come through them. Only
-// allocations made while main runs count: what the C library or a coverage or
-// sanitizer runtime allocates at exit is not the program's to handle.
+// allocators are counted; operator new and strdup come through them (but in
+// a sanitizer build, whose runtime supplies both itself past this library, so
+// that there the sweep reaches fewer allocations). Only allocations made while
+// main runs count: what the C library or a coverage or sanitizer runtime
+// allocates at exit is not the program's to handle.
 //
 // At exit it writes "allocations=C failed=F" to the descriptor named by
 // FAILALLOC_REPORT_FD, so that a sweep knows when N has passed the last
