@@ -7,6 +7,11 @@
 // the same shells must write nothing more than they do without the lines.
 // Nothing of the machine changes: the system-wide installs land in a mount
 // namespace of the test's own.
+//
+// With SYSGLINT_SHELL_INSTALLED set (to home, /usr/local, /usr or none), the
+// same tests try what this machine holds instead, in the account's own home,
+// whose files for the shells they write and restore: tools/first-hour runs
+// them so after each of the README's ways of installing, on a fresh system.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -67,40 +72,10 @@ struct Shell {
     std::string status;   // the last status, in the shell's words
 };
 
-// The lines of the README's fenced block whose first line is a comment naming
-// the file (as "# ~/.bashrc ..."), without that comment; empty if none.
-std::string readmeLines(const std::string &rcFile) {
-    std::istringstream readme(sandbox::readFile(readmePath()));
-    std::string line;
-    std::string block;
-    bool inBlock = false;
-    bool first = false;
-    bool wanted = false;
-    while (std::getline(readme, line)) {
-        if (line.starts_with("```")) {
-            if (inBlock && wanted)
-                return block;
-            inBlock = !inBlock;
-            first = inBlock;
-            continue;
-        }
-        if (!inBlock)
-            continue;
-        if (first) {
-            first = false;
-            std::istringstream words(line);
-            std::string word;
-            wanted = false;
-            if (line.starts_with("# "))
-                while (words >> word)
-                    wanted = wanted || word == "~/" + rcFile;
-            if (wanted)
-                continue;
-        }
-        if (wanted)
-            block += line + "\n";
-    }
-    return "";
+// The README's lines for the file, from the reader that every user of the
+// README's commands shares; its message says what the README lacks.
+commands::Result readmeLines(const std::string &rcFile) {
+    return runCommand({SYSGLINT_SOURCE_DIR "/tools/readme-line", "--readme", readmePath(), "--rc", rcFile});
 }
 
 // Where a way of installing puts the programs, as the shells see it.
@@ -126,7 +101,26 @@ void run(const std::vector<std::string> &argv, const std::vector<std::string> &e
 std::string debPath() { return kPackageDir + "/sysglint_" + kVersion + "_" + kArchitecture + ".deb"; }
 std::string tarballPath() { return kPackageDir + "/sysglint-" + kVersion + "-linux-" + kArchitecture + ".tar.gz"; }
 
+// What SYSGLINT_SHELL_INSTALLED says this machine holds, if it is set; a
+// value it cannot mean leaves where empty.
+struct Installed {
+    bool set = false;
+    std::optional<Where> where;
+};
+
+Installed installedHere() {
+    const char *value = std::getenv("SYSGLINT_SHELL_INSTALLED");
+    if (value == nullptr || *value == '\0')
+        return {};
+    const std::map<std::string, Where> meanings = {
+        {"home", Where::Home}, {"/usr/local", Where::UsrLocal}, {"/usr", Where::Usr}, {"none", Where::Nowhere}};
+    const auto found = meanings.find(value);
+    return {true, found == meanings.end() ? std::nullopt : std::optional<Where>(found->second)};
+}
+
 std::vector<Route> routes() {
+    if (const auto here = installedHere(); here.set)
+        return {{"OnThisMachine", here.where.value_or(Where::Nowhere), [](const fs::path &, const fs::path &) {}}};
     return {
         {"CMakeInstallIntoHome", Where::Home,
          [](const fs::path &home, const fs::path &) {
@@ -169,11 +163,13 @@ std::string onPath(const std::string &name) {
 }
 
 // The places a child sees: the route's install where it belongs, and no
-// copy of the programs that this machine may hold elsewhere.
+// copy of the programs that this machine may hold elsewhere; or, on this
+// machine, what it holds.
 struct Places {
     Where where;
     fs::path systemRoot;
     fs::path empty;  // an empty directory
+    bool machine;    // the machine's own /usr and /usr/local
 };
 
 void enterPlaces(int statusFd, const Places &places) {
@@ -182,6 +178,8 @@ void enterPlaces(int statusFd, const Places &places) {
     constexpr std::string_view host = "host1";
     if (unshare(CLONE_NEWUTS) != 0 || sethostname(host.data(), host.size()) != 0)
         childFails(statusFd, "host name");
+    if (places.machine)
+        return;
     if (places.where == Where::Usr) {
         const std::string layers = "lowerdir=" + (places.systemRoot / "usr").string() + ":/usr";
         if (mount("overlay", "/usr", "overlay", MS_RDONLY, layers.c_str()) != 0)
@@ -356,6 +354,21 @@ std::size_t count(const std::string &text, const std::string &part) {
     return found;
 }
 
+// Whether a line of the text names the file, by any path that leads to it:
+// Debian's /usr/local/man leads to /usr/local/share/man.
+bool namesFile(const std::string &text, const std::string &file) {
+    std::error_code error;
+    const fs::path wanted = fs::weakly_canonical(file, error);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == file)
+            return true;
+        if (line.starts_with("/") && !wanted.empty() && fs::weakly_canonical(line, error) == wanted && !error)
+            return true;
+    }
+    return false;
+}
+
 // A new account's home, as useradd makes it from /etc/skel.
 void makeHome(const fs::path &home) {
     fs::create_directories(home);
@@ -382,20 +395,43 @@ protected:
             GTEST_SKIP() << why;
         }
         SANDBOX_REQUIRED();
-        if (route.where == Where::Usr)
+        const auto here = installedHere();
+        ASSERT_TRUE(!here.set || here.where) << "SYSGLINT_SHELL_INSTALLED is home, /usr/local, /usr or none";
+        if (route.where == Where::Usr && !here.set)
             ASSERT_TRUE(fs::exists(debPath())) << debPath() << " is missing: build the packages first (cpack)";
         if (route.name.starts_with("Tarball"))
             ASSERT_TRUE(fs::exists(tarballPath())) << tarballPath() << " is missing: build the packages first";
-        lines_ = readmeLines(shell.rcFile);
-        ASSERT_FALSE(lines_.empty()) << readmePath() << " has no block of lines for ~/" << shell.rcFile;
+        const auto lines = readmeLines(shell.rcFile);
+        ASSERT_EQ(lines.status, 0) << lines.err;
+        lines_ = lines.out;
 
-        home_ = scratch_.path() / "home";
-        makeHome(home_);
+        if (here.set) {
+            const passwd *account = getpwuid(getuid());
+            ASSERT_NE(account, nullptr) << "no password entry for this account";
+            home_ = account->pw_dir;
+            const fs::path rc = home_ / shell.rcFile;
+            if (fs::exists(rc))
+                rcBefore_ = sandbox::readFile(rc.string());
+        } else {
+            home_ = scratch_.path() / "home";
+            makeHome(home_);
+        }
+        places_ = {route.where, scratch_.path() / "root", scratch_.path() / "empty", here.set};
         writeRc("");
-        fs::create_directories(scratch_.path() / "root");
-        fs::create_directories(scratch_.path() / "empty");
-        places_ = {route.where, scratch_.path() / "root", scratch_.path() / "empty"};
+        fs::create_directories(places_.systemRoot);
+        fs::create_directories(places_.empty);
         route.install(home_, places_.systemRoot);
+    }
+
+    // The account's own file for the shell as it was, where the tests wrote it.
+    void TearDown() override {
+        if (!places_.machine || home_.empty())
+            return;
+        const fs::path rc = home_ / shell().rcFile;
+        if (rcBefore_)
+            std::ofstream(rc) << *rcBefore_;
+        else
+            fs::remove(rc);
     }
 
     // The home's file for the shell: /etc/skel's, then the given lines, then the README's, then the given lines.
@@ -462,6 +498,7 @@ protected:
     std::string lines_;
     ScratchDir scratch_{"sysglint-shell"};
     fs::path home_;
+    std::optional<std::string> rcBefore_;  // the account's own file, on this machine
     Places places_{};
 };
 
@@ -505,9 +542,8 @@ TEST_P(ShellStart, ShowsTheReportAtLoginAndLater) {
         {Where::UsrLocal, "/usr/local/share/man/man1"},
         {Where::Usr, "/usr/share/man/man1"}};
     const std::string page = manDirs[route().where] + "/sysglint.new.1" + kManSuffix;
-    EXPECT_NE(laterScreen.command.find("\n" + page + "\n"), std::string::npos)
-        << "man -w should find " << page << "; the screen:\n"
-        << sandbox::visible(laterScreen.all);
+    EXPECT_TRUE(namesFile(laterScreen.command, page)) << "man -w should find " << page << "; the screen:\n"
+                                                      << sandbox::visible(laterScreen.all);
 }
 
 // The lines leave the status they found, 0 or 1, to what follows them and so
