@@ -126,13 +126,13 @@ inline const std::string kLongestUtsField(64, 'r');  // uname's fields hold 64 b
 // fill an output buffer on the way.
 inline constexpr std::size_t kOneWriteReport = 4096;
 
-// Runs scene with each edition that was built (a musl build has no full
-// edition) and expects a clean run that writes exactly the report of that
+// Runs scene with each edition there is to test (sandbox::fullProgram)
+// and expects a clean run that writes exactly the report of that
 // edition's values, in one write, and under valgrind frees every block.
 inline void expectReports(
     const sandbox::Scene &scene, const reports::FullValues &full, const std::optional<reports::CompactValues> &compact
 ) {
-    if (const std::string program = SYSGLINT_FULL_BINARY; !program.empty()) {
+    if (const std::string program = sandbox::fullProgram(); !program.empty()) {
         const auto outcome = sandbox::run(program, scene);
         EXPECT_TRUE(sandbox::cleanExit(outcome)) << "full edition";
         EXPECT_TRUE(sandbox::sameReport(reports::full(full), outcome.out)) << "full edition";
@@ -140,7 +140,7 @@ inline void expectReports(
             EXPECT_TRUE(sandbox::oneWrite(outcome)) << "full edition";
     }
     if (compact) {
-        const auto outcome = sandbox::run(SYSGLINT_COMPACT_BINARY, scene);
+        const auto outcome = sandbox::run(sandbox::compactProgram(), scene);
         EXPECT_TRUE(sandbox::cleanExit(outcome)) << "compact edition";
         EXPECT_TRUE(sandbox::sameReport(reports::compact(*compact), outcome.out)) << "compact edition";
         if (outcome.out.size() < kOneWriteReport)

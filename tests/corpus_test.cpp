@@ -102,8 +102,8 @@ struct Edition {
     std::size_t lines;
 };
 
-const Edition kFull{SYSGLINT_FULL_BINARY, fullLayout, reports::fullValuesIn, 374, 11};
-const Edition kCompact{SYSGLINT_COMPACT_BINARY, compactLayout, reports::compactValuesIn, 241, 10};
+const Edition kFull{sandbox::fullProgram(), fullLayout, reports::fullValuesIn, 374, 11};
+const Edition kCompact{sandbox::compactProgram(), compactLayout, reports::compactValuesIn, 241, 10};
 
 // Runs the edition over scene and checks the shape; returns the values.
 std::vector<std::string> checkShape(const Edition &edition, const Scene &scene, const std::string &what) {
@@ -124,7 +124,7 @@ std::vector<std::string> checkShape(const Edition &edition, const Scene &scene, 
 }
 
 // Runs both editions over scene, checking each report's shape; their values,
-// none for an edition that was not built (a musl build has no full edition).
+// none for an edition there is none of to test (sandbox::fullProgram).
 std::pair<std::vector<std::string>, std::vector<std::string>> bothEditions(
     const Scene &scene, const std::string &what
 ) {

@@ -183,7 +183,7 @@ struct Column {
 };
 
 // What each edition prints, row by row, when every source fails; for an
-// edition this build has not made (a musl build has no full edition), the
+// edition there is none of to test (sandbox::fullProgram), the
 // placeholders the tests hold for it.
 std::vector<Column> printedPlaceholders() {
     const sandbox::Scene scene = cases::withEverySourceMissing();
@@ -206,9 +206,9 @@ std::vector<Column> printedPlaceholders() {
     };
     const reports::FullValues &full = reports::kFullPlaceholders;
     const reports::CompactValues &compact = reports::kCompactPlaceholders;
-    add("sysglint.new", SYSGLINT_FULL_BINARY, reports::fullValuesIn,
+    add("sysglint.new", sandbox::fullProgram(), reports::fullValuesIn,
         {full.user, full.host, full.distro, full.shell, full.cpu, full.kernel, full.uptime, full.procs});
-    add("sysglint", SYSGLINT_COMPACT_BINARY, reports::compactValuesIn,
+    add("sysglint", sandbox::compactProgram(), reports::compactValuesIn,
         {compact.user, compact.host, compact.distro, compact.shell, compact.cpu, compact.kernel, compact.uptime});
     return columns;
 }

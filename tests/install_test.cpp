@@ -38,14 +38,6 @@ const std::string kManSuffix = SYSGLINT_MAN_SUFFIX;  // ".gz", or empty without 
 const std::string kDescriptionSummary = SYSGLINT_DESCRIPTION_SUMMARY;
 const std::string kArchitecture = SYSGLINT_DEBIAN_ARCHITECTURE;  // the package's, as configured
 
-// Run against programs installed elsewhere (SYSGLINT_TEST_PROGRAMS_DIR), the
-// suite has no build of its own to install or package: every test here skips.
-#define BUILD_TREE_REQUIRED()                        \
-    do {                                             \
-        if (std::string_view(BUILD_TREE_SKIP) != "") \
-            GTEST_SKIP() << BUILD_TREE_SKIP;         \
-    } while (0)
-
 // --- Helpers -----------------------------------------------------------------
 
 using commands::Result;
@@ -138,7 +130,7 @@ std::vector<Way> ways() {
 class Installed : public ::testing::TestWithParam<Way> {
 protected:
     void SetUp() override {
-        BUILD_TREE_REQUIRED();
+        THIS_BUILD_REQUIRED();
         if (GetParam().package)
             PACKAGE_REQUIRED(GetParam().package());
         const auto argv = GetParam().command(scratch_.path());
@@ -171,8 +163,8 @@ TEST_P(Installed, HoldsTheProgramsAndTheirManualPagesAlone) {
         EXPECT_EQ(permissions & fs::perms::all, fs::perms(0755)) << program;
     }
     if (way.fromThisBuild) {
-        EXPECT_EQ(sandbox::readFile(at("bin/sysglint").string()), sandbox::readFile(SYSGLINT_COMPACT_BINARY));
-        EXPECT_EQ(sandbox::readFile(at("bin/sysglint.new").string()), sandbox::readFile(SYSGLINT_FULL_BINARY));
+        EXPECT_EQ(sandbox::readFile(at("bin/sysglint").string()), sandbox::readFile(sandbox::compactProgram()));
+        EXPECT_EQ(sandbox::readFile(at("bin/sysglint.new").string()), sandbox::readFile(sandbox::fullProgram()));
     }
     for (const std::string page : {"sysglint.1", "sysglint.new.1"}) {
         const auto installed = at("share/man/man1/" + page + kManSuffix);
@@ -223,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, Installed, ::testing::ValuesIn(ways()), [](const 
 
 class DebianPackage : public ::testing::Test {
 protected:
-    void SetUp() override { BUILD_TREE_REQUIRED(); }
+    void SetUp() override { THIS_BUILD_REQUIRED(); }
 };
 
 // The control fields of the package, by name.
@@ -315,8 +307,8 @@ TEST_F(DebianPackage, ArchitectureIsThatOfItsPrograms) {
     for (const std::string program : {"usr/bin/sysglint", "usr/bin/sysglint.new"})
         EXPECT_EQ(elfArchitecture((root.path() / program).string()), label) << program;
     // The build's own programs, before stripping, are of the same architecture.
-    EXPECT_EQ(elfArchitecture(SYSGLINT_COMPACT_BINARY), label);
-    EXPECT_EQ(elfArchitecture(SYSGLINT_FULL_BINARY), label);
+    EXPECT_EQ(elfArchitecture(sandbox::compactProgram()), label);
+    EXPECT_EQ(elfArchitecture(sandbox::fullProgram()), label);
 }
 
 TEST_F(DebianPackage, FilesBelongToRoot) {

@@ -101,6 +101,7 @@ std::vector<SweepScene> sweepScenes() {
 
 TEST(AllocationFailure, FullEditionExitsWithOneOrWritesTheWholeReport) {
     SANDBOX_REQUIRED();
+    FULL_EDITION_REQUIRED();
     for (const auto &c : sweepScenes()) {
         SCOPED_TRACE(c.name);
         const reports::FullValues values;
@@ -115,7 +116,7 @@ TEST(AllocationFailure, FullEditionExitsWithOneOrWritesTheWholeReport) {
             {"uptime", {values.uptime, none.uptime}},
             {"procs", {none.procs}, true},
         };
-        const auto result = sweep(SYSGLINT_FULL_BINARY, c.scene, [&](const sandbox::Outcome &outcome, long long n) {
+        const auto result = sweep(sandbox::fullProgram(), c.scene, [&](const sandbox::Outcome &outcome, long long n) {
             ASSERT_TRUE(
                 outcome.setupError.empty() && !outcome.timedOut && outcome.signal == 0 && outcome.err.empty() &&
                 (outcome.exitCode == 0 || outcome.exitCode == 1)
@@ -155,12 +156,13 @@ TEST(AllocationFailure, CompactEditionAlwaysWritesItsReport) {
             {"kernel", {values.kernel, none.kernel}},
             {"uptime", {values.uptime, none.uptime}},
         };
-        const auto result = sweep(SYSGLINT_COMPACT_BINARY, c.scene, [&](const sandbox::Outcome &outcome, long long n) {
-            ASSERT_TRUE(sandbox::cleanExit(outcome)) << ending(outcome, n);
-            const auto rows = reports::compactValuesIn(outcome.out);
-            ASSERT_TRUE(rows.has_value()) << ending(outcome, n) << "\n" << sandbox::visible(outcome.out);
-            ASSERT_TRUE(rowsAllowed(*rows, allowed)) << ending(outcome, n);
-        });
+        const auto result =
+            sweep(sandbox::compactProgram(), c.scene, [&](const sandbox::Outcome &outcome, long long n) {
+                ASSERT_TRUE(sandbox::cleanExit(outcome)) << ending(outcome, n);
+                const auto rows = reports::compactValuesIn(outcome.out);
+                ASSERT_TRUE(rows.has_value()) << ending(outcome, n) << "\n" << sandbox::visible(outcome.out);
+                ASSERT_TRUE(rowsAllowed(*rows, allowed)) << ending(outcome, n);
+            });
         EXPECT_GT(result.allocations, 0);
         std::printf("compact edition, %s: %lld allocation points swept\n", c.name.c_str(), result.allocations);
         RecordProperty("allocations_" + c.name, std::to_string(result.allocations));

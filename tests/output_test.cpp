@@ -37,10 +37,10 @@ TEST_P(OddOutput, EndsCleanly) {
         bool freesEverything;  // the compact edition releases every block
     };
     const Program programs[] = {
-        {SYSGLINT_FULL_BINARY, reports::full({}), false}, {SYSGLINT_COMPACT_BINARY, reports::compact({}), true}};
+        {sandbox::fullProgram(), reports::full({}), false}, {sandbox::compactProgram(), reports::compact({}), true}};
     for (const auto &[program, report, freesEverything] : programs) {
         if (program.empty())
-            continue;  // not built: a musl build has no full edition
+            continue;  // none to test (sandbox::fullProgram)
         SCOPED_TRACE(program);
         const auto outcome = sandbox::run(program, scene);
         EXPECT_TRUE(sandbox::cleanExit(outcome));
@@ -73,9 +73,9 @@ TEST(BrokenPipe, EachEditionDiesOfSigpipeQuietly) {
     SANDBOX_REQUIRED();
     sandbox::Scene scene;
     scene.output = Output::BrokenPipe;
-    for (const std::string program : {SYSGLINT_FULL_BINARY, SYSGLINT_COMPACT_BINARY}) {
+    for (const std::string program : {sandbox::fullProgram(), sandbox::compactProgram()}) {
         if (program.empty())
-            continue;  // not built: a musl build has no full edition
+            continue;  // none to test (sandbox::fullProgram)
         SCOPED_TRACE(program);
         const auto outcome = sandbox::run(program, scene);
         EXPECT_EQ(outcome.setupError, "");

@@ -30,8 +30,9 @@ TEST(ReportLayout, MatchesTheGoldenSamples) {
         std::string layout;  // what the other cases are checked against
     };
     const Golden editions[] = {
-        {SYSGLINT_FULL_BINARY, "golden/full-sample.txt", 443, reports::full({.kernel = "Linux 6.1.0", .procs = "123"})},
-        {SYSGLINT_COMPACT_BINARY, "golden/compact-sample.txt", 307, reports::compact({.kernel = "Linux 6.1.0"})},
+        {sandbox::fullProgram(), "golden/full-sample.txt", 443,
+         reports::full({.kernel = "Linux 6.1.0", .procs = "123"})},
+        {sandbox::compactProgram(), "golden/compact-sample.txt", 307, reports::compact({.kernel = "Linux 6.1.0"})},
     };
     for (const auto &edition : editions) {
         SCOPED_TRACE(edition.file);
@@ -39,7 +40,7 @@ TEST(ReportLayout, MatchesTheGoldenSamples) {
         ASSERT_EQ(golden.size(), edition.bytes);
         EXPECT_EQ(edition.layout, golden);
         if (edition.program.empty())
-            continue;  // not built: a musl build has no full edition
+            continue;  // none to test (sandbox::fullProgram)
         const auto outcome = sandbox::run(edition.program, scene);
         EXPECT_TRUE(sandbox::cleanExit(outcome));
         EXPECT_TRUE(sandbox::sameReport(golden, outcome.out));

@@ -95,7 +95,7 @@ Edition fullEdition() {
     const reports::FullValues &none = reports::kFullPlaceholders;
     return {
         "full",
-        SYSGLINT_FULL_BINARY,
+        sandbox::fullProgram(),
         reports::fullValuesIn,
         {{none.user}, {none.host}, {none.distro}, {none.shell}, {none.cpu}, {none.kernel}, {none.uptime}, {none.procs}},
         true,
@@ -107,7 +107,7 @@ Edition compactEdition() {
     // A text that cannot be made for lack of memory shows as unknown.
     return {
         "compact",
-        SYSGLINT_COMPACT_BINARY,
+        sandbox::compactProgram(),
         reports::compactValuesIn,
         {{none.user},
          {none.host},
@@ -189,7 +189,7 @@ TEST_P(ResourceLimitSweep, EachEditionWritesItsWholeReportOrNothing) {
     ASSERT_GT(floor, 0U) << "the trivial program does not start even with " << kSweepSpan << " bytes";
     for (const Edition &edition : {fullEdition(), compactEdition()}) {
         if (edition.binary.empty())
-            continue;  // not built: a musl build has no full edition
+            continue;  // none to test (sandbox::fullProgram)
         SCOPED_TRACE(edition.name + " edition");
         const Outcome unlimited = sandbox::run(edition.binary, scene);
         ASSERT_TRUE(sandbox::cleanExit(unlimited));
@@ -262,14 +262,14 @@ TEST(ResourceLimit, SmallStackGivesTheNormalReport) {
     Scene scene = demandingScene();
     scene.limits = {{RLIMIT_STACK, 32 * 1024}};
     ASSERT_TRUE(scene.env.empty());
-    if (const std::string program = SYSGLINT_FULL_BINARY; !program.empty()) {
+    if (const std::string program = sandbox::fullProgram(); !program.empty()) {
         const Outcome full = sandbox::run(program, scene);
         EXPECT_TRUE(sandbox::cleanExit(full));
         reports::FullValues fullValues;
         fullValues.cpu = "Example CPU (400 cores)";
         EXPECT_TRUE(sandbox::sameReport(reports::full(fullValues), full.out));
     }
-    const Outcome compact = sandbox::run(SYSGLINT_COMPACT_BINARY, scene);
+    const Outcome compact = sandbox::run(sandbox::compactProgram(), scene);
     EXPECT_TRUE(sandbox::cleanExit(compact));
     reports::CompactValues compactValues;
     compactValues.cpu = "Example CPU (400 cores)";

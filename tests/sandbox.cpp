@@ -256,6 +256,33 @@ void noteSkipped(const std::string &reason) {
     close(fd);
 }
 
+const std::string &programsDir() {
+    static const std::string directory = [] {
+        const char *setting = std::getenv("SYSGLINT_TEST_PROGRAMS_DIR");
+        return std::string(setting != nullptr ? setting : "");
+    }();
+    return directory;
+}
+
+const std::string &compactProgram() {
+    static const std::string program = programsDir().empty() ? SYSGLINT_COMPACT_BINARY : programsDir() + "/sysglint";
+    return program;
+}
+
+const std::string &fullProgram() {
+    static const std::string program = [] {
+        // A build without the full edition tests none, wherever the programs are.
+        if (programsDir().empty() || std::string_view(SYSGLINT_FULL_BINARY).empty())
+            return std::string(SYSGLINT_FULL_BINARY);
+        const std::string installed = programsDir() + "/sysglint.new";
+        std::error_code error;
+        return fs::exists(installed, error) ? installed : std::string();
+    }();
+    return program;
+}
+
+std::string notThisBuild() { return programsDir().empty() ? "" : SYSGLINT_NOT_THIS_BUILD + programsDir(); }
+
 bool available(std::string *whyNot) {
     // One trial run of every step that needs a privilege, in a child, which
     // reports the step that failed.

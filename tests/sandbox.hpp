@@ -92,6 +92,31 @@ struct Outcome {
     long writes = -1;
 };
 
+// The programs under test: this build's, or, where SYSGLINT_TEST_PROGRAMS_DIR
+// names a directory when the tests run (programsDir), its sysglint and
+// sysglint.new: those a package installed, say. The full edition's path is
+// empty where there is none: a musl build makes none, a directory may hold none.
+const std::string &programsDir();
+const std::string &compactProgram();
+const std::string &fullProgram();
+
+// Why a test of what this build makes (its install rules, its packages) skips
+// when the programs under test are others; empty when they are this build's.
+std::string notThisBuild();
+
+#define THIS_BUILD_REQUIRED()                                                        \
+    do {                                                                             \
+        if (const std::string whyNot_ = ::sandbox::notThisBuild(); !whyNot_.empty()) \
+            GTEST_SKIP() << whyNot_;                                                 \
+    } while (0)
+
+// Skips a test of the full edition alone where there is none to test.
+#define FULL_EDITION_REQUIRED()                                                                    \
+    do {                                                                                           \
+        if (::sandbox::fullProgram().empty())                                                      \
+            GTEST_SKIP() << "there is no " << ::sandbox::programsDir() << "/sysglint.new to test"; \
+    } while (0)
+
 // Whether runs are wrapped in valgrind's memcheck: SYSGLINT_VALGRIND is set
 // and not 0 (the valgrind CTest registration sets it). Errors and definite,
 // indirect or possible leaks then make the run unclean.

@@ -383,8 +383,7 @@ class ShellStart : public ::testing::TestWithParam<std::tuple<Shell, Route>> {
 protected:
     void SetUp() override {
         // Against installed programs there is no build of this tree's to install.
-        if (std::string_view(BUILD_TREE_SKIP) != "")
-            GTEST_SKIP() << BUILD_TREE_SKIP;
+        THIS_BUILD_REQUIRED();
         const auto &[shell, route] = GetParam();
         shellPath_ = onPath(shell.program);
         if (shellPath_.empty()) {
@@ -461,7 +460,7 @@ protected:
         std::string error;
         const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
         const auto child = start(
-            places_, home_, SYSGLINT_FULL_BINARY, {"sysglint.new"}, loginEnvironment(home_, shellPath_), in, ends[1],
+            places_, home_, sandbox::fullProgram(), {"sysglint.new"}, loginEnvironment(home_, shellPath_), in, ends[1],
             ends[1], false, error
         );
         close(ends[1]);

@@ -40,7 +40,7 @@ class StaticMusl : public ::testing::TestWithParam<SceneCase<CompactValues>> {};
 TEST_P(StaticMusl, WritesWhatTheDynamicBuildWrites) {
     SANDBOX_REQUIRED();
     const auto expected = reports::compact(GetParam().expected);
-    const auto dynamicOutcome = sandbox::run(SYSGLINT_COMPACT_BINARY, GetParam().scene);
+    const auto dynamicOutcome = sandbox::run(sandbox::compactProgram(), GetParam().scene);
     EXPECT_TRUE(sandbox::cleanExit(dynamicOutcome));
     EXPECT_TRUE(sandbox::sameReport(expected, dynamicOutcome.out)) << "dynamic";
     const auto staticOutcome = sandbox::run(SYSGLINT_STATIC_BINARY, GetParam().scene);

@@ -1,24 +1,24 @@
-# Says which installed programs the suite runs against (SYSGLINT_TEST_PROGRAMS_DIR),
-# fails when one of them has gone since configuring, and skips, saying so, when
-# the full edition was not there to test.
-set(missing "")
-foreach(program "${DIR}/sysglint" "${FULL}")
-    if(program STREQUAL "")
-        continue()
-    endif()
-    if(EXISTS "${program}" AND NOT IS_DIRECTORY "${program}")
-        message(STATUS "testing ${program}")
-    else()
-        list(APPEND missing "${program}")
-    endif()
-endforeach()
-if(missing)
-    message(FATAL_ERROR "gone since configuring: ${missing}")
+# Says which programs the suite runs against: this build's (COMPACT, and FULL
+# unless empty), or those in the directory that SYSGLINT_TEST_PROGRAMS_DIR
+# names when the tests run. Fails when one of them is missing, and skips,
+# saying so, when that directory holds no full edition to test.
+set(dir "$ENV{SYSGLINT_TEST_PROGRAMS_DIR}")
+if(dir STREQUAL "")
+    message(STATUS "testing this build's ${COMPACT} ${FULL}")
+    return()
 endif()
-if(FULL STREQUAL "" AND NOT MUSL)
-    if(EXISTS "${DIR}/sysglint.new")
-        message("SKIPPED: ${DIR}/sysglint.new was not there when configured, so its tests are left out: configure again")
-    else()
-        message("SKIPPED: there is no ${DIR}/sysglint.new, so the full edition's tests are left out")
-    endif()
+if(NOT IS_ABSOLUTE "${dir}")
+    message(FATAL_ERROR "SYSGLINT_TEST_PROGRAMS_DIR must be an absolute path, not '${dir}'")
+endif()
+if(NOT EXISTS "${dir}/sysglint" OR IS_DIRECTORY "${dir}/sysglint")
+    message(FATAL_ERROR "there is no ${dir}/sysglint to test (the suite needs the compact edition; install it first)")
+endif()
+message(STATUS "testing ${dir}/sysglint")
+if(FULL STREQUAL "")
+    return()  # a build without the full edition (musl) tests none
+endif()
+if(EXISTS "${dir}/sysglint.new")
+    message(STATUS "testing ${dir}/sysglint.new")
+else()
+    message("SKIPPED: there is no ${dir}/sysglint.new: the tests of the full edition alone skip, the others test the compact edition alone")
 endif()

@@ -1,0 +1,21 @@
+# Runs the command after "--" for a test of what this build makes (its
+# packages, its programs' linkage), or, where SYSGLINT_TEST_PROGRAMS_DIR names
+# other programs to test, skips, printing "SKIPPED: " and REASON.
+if(NOT "$ENV{SYSGLINT_TEST_PROGRAMS_DIR}" STREQUAL "")
+    message("SKIPPED: ${REASON}$ENV{SYSGLINT_TEST_PROGRAMS_DIR}")
+    return()
+endif()
+set(command "")
+set(after_dashes OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+    if(after_dashes)
+        list(APPEND command "${CMAKE_ARGV${i}}")
+    elseif(CMAKE_ARGV${i} STREQUAL "--")
+        set(after_dashes ON)
+    endif()
+endforeach()
+execute_process(COMMAND ${command} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${command}")
+endif()
