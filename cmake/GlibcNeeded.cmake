@@ -1,7 +1,53 @@
-# sysglint_glibc_needed(<variable> <readelf> <file>...) sets <variable> to the
-# highest version of the GNU C library that the files need, from the version
-# needs readelf shows (symbol versions, and GLIBC_ABI_DT_RELR, which no symbol
-# carries: glibc has it from 2.36 on); empty when they need none.
+# The GNU C library a program needs: the newest release among the GLIBC_
+# versions readelf shows in its version needs, GLIBC_2.X being release 2.X and
+# GLIBC_ABI_DT_RELR (packed relative relocations, which no symbol carries)
+# release 2.36, which brought it. Every package's C library dependency and
+# its check follow this one rule: CPack's .deb (PackageGenerator.cmake),
+# debian/rules, tests/package_libc.cmake and the scripts through it.
+#
+#   include(GlibcNeeded.cmake), then
+#     sysglint_glibc_release(<variable> <name>): the release of one version
+#       name (GLIBC_2.17, GLIBC_ABI_DT_RELR); empty where it promises none
+#     sysglint_glibc_needs(<variable> <file> <readelf's output>): the newest
+#       that output of `readelf --version-info` shows <file> needs
+#     sysglint_glibc_needed(<variable> <readelf> <file>...): the newest the
+#       files need, by readelf; empty when they need none
+#   cmake [-DREADELF=readelf] -P GlibcNeeded.cmake [--] FILE...
+#     prints the newest the files need (an empty line for none)
+
+function(sysglint_glibc_release variable name)
+    set(release "")
+    if(name STREQUAL "GLIBC_ABI_DT_RELR")
+        set(release 2.36)
+    elseif(name MATCHES "^GLIBC_([0-9]+(\\.[0-9]+)*)$")
+        set(release "${CMAKE_MATCH_1}")
+    endif()
+    set(${variable} "${release}" PARENT_SCOPE)
+endfunction()
+
+function(sysglint_glibc_needs variable file info)
+    set(highest "")
+    # Only the needs, not the versions the file defines itself.
+    string(FIND "${info}" "Version needs section" needs)
+    if(needs GREATER_EQUAL 0)
+        string(SUBSTRING "${info}" ${needs} -1 info)
+        string(REGEX MATCHALL "Name: GLIBC_[A-Z0-9_.]+" names "${info}")
+    else()
+        set(names "")
+    endif()
+    foreach(name IN LISTS names)
+        string(REPLACE "Name: " "" name "${name}")
+        sysglint_glibc_release(release "${name}")
+        if(release STREQUAL "")
+            message(FATAL_ERROR "${file} needs ${name}, which no release of the C library promises")
+        endif()
+        if(highest STREQUAL "" OR release VERSION_GREATER highest)
+            set(highest "${release}")
+        endif()
+    endforeach()
+    set(${variable} "${highest}" PARENT_SCOPE)
+endfunction()
+
 function(sysglint_glibc_needed variable readelf)
     set(highest "")
     foreach(file IN LISTS ARGN)
@@ -10,24 +56,35 @@ function(sysglint_glibc_needed variable readelf)
         if(NOT status EQUAL 0)
             message(FATAL_ERROR "${readelf} --version-info ${file} failed: ${error}")
         endif()
-        # Only the needs, not the versions the file defines itself.
-        string(FIND "${info}" "Version needs section" needs)
-        if(needs LESS 0)
-            continue()
+        sysglint_glibc_needs(needed "${file}" "${info}")
+        if(highest STREQUAL "" OR needed VERSION_GREATER highest)
+            set(highest "${needed}")
         endif()
-        string(SUBSTRING "${info}" ${needs} -1 info)
-        string(REGEX MATCHALL "Name: GLIBC_[A-Z0-9_.]+" names "${info}")
-        foreach(name IN LISTS names)
-            string(REPLACE "Name: GLIBC_" "" version "${name}")
-            if(version STREQUAL "ABI_DT_RELR")
-                set(version 2.36)
-            elseif(NOT version MATCHES "^[0-9]+(\\.[0-9]+)*$")
-                message(FATAL_ERROR "${file} needs GLIBC_${version}, which no release of the C library promises")
-            endif()
-            if(highest STREQUAL "" OR version VERSION_GREATER highest)
-                set(highest "${version}")
-            endif()
-        endforeach()
     endforeach()
     set(${variable} "${highest}" PARENT_SCOPE)
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    if(NOT DEFINED READELF)
+        set(READELF readelf)
+    endif()
+    # The files are the arguments after the script's own name, which follows -P.
+    set(files "")
+    set(seen "")
+    math(EXPR last "${CMAKE_ARGC} - 1")
+    foreach(index RANGE 1 ${last})
+        set(argument "${CMAKE_ARGV${index}}")
+        if(seen STREQUAL "script" AND NOT argument STREQUAL "--")
+            list(APPEND files "${argument}")
+        elseif(seen STREQUAL "-P")
+            set(seen script)
+        elseif(argument STREQUAL "-P")
+            set(seen -P)
+        endif()
+    endforeach()
+    if(files STREQUAL "")
+        message(FATAL_ERROR "usage: cmake [-DREADELF=readelf] -P GlibcNeeded.cmake [--] FILE...")
+    endif()
+    sysglint_glibc_needed(needed "${READELF}" ${files})
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${needed}")
+endif()

@@ -160,14 +160,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # --- RPM ---------------------------------------------------------------------
 
-# rpm's architecture names, from Debian's.
-set(SYSGLINT_RPM_ARCHITECTURES amd64=x86_64 arm64=aarch64 armhf=armv7hl i386=i686 ppc64el=ppc64le
-    s390x=s390x riscv64=riscv64)
-foreach(pair IN LISTS SYSGLINT_RPM_ARCHITECTURES)
-    if(pair MATCHES "^${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}=(.+)$")
-        set(CPACK_RPM_PACKAGE_ARCHITECTURE "${CMAKE_MATCH_1}")
-    endif()
-endforeach()
+# rpm's architecture name, from Debian's, as the release architectures list it.
+include("${CMAKE_CURRENT_LIST_DIR}/ReleaseArchitectures.cmake")
+sysglint_release_architectures(SYSGLINT_RELEASE_ARCHITECTURES)
+if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE IN_LIST SYSGLINT_RELEASE_ARCHITECTURES)
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE "${SYSGLINT_RELEASE_ARCHITECTURES_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}_RPM}")
+endif()
 if(SYSGLINT_RPM_PACKAGE AND NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
     message(FATAL_ERROR "no RPM architecture for ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
 endif()

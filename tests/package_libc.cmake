@@ -1,8 +1,9 @@
 # Fails when a package declares an older C library than its programs need:
-# the version needs readelf shows in every program the package installs,
+# the release the programs need by the rule of cmake/GlibcNeeded.cmake,
 # against the package's own dependency (a .deb's libc6 in Depends, an .rpm's
-# requirements of glibc's libraries, libc.so.6(GLIBC_...) and the like). With such a package the system installs
-# the programs, and then their loader refuses to start them.
+# requirements of glibc's libraries, libc.so.6(GLIBC_...) and the like, read
+# by the same rule). With such a package the system installs the programs,
+# and then their loader refuses to start them.
 #
 #   cmake -DPACKAGE=FILE -DREADELF=readelf -DSCRATCH_DIR=DIR -P package_libc.cmake
 foreach(variable PACKAGE READELF SCRATCH_DIR)
@@ -49,11 +50,9 @@ elseif(name MATCHES "\\.rpm$")
     string(REGEX MATCHALL "[a-z0-9_.-]+\\.so\\.[0-9]+\\(GLIBC_[A-Z0-9_.]+\\)" clauses "${requires}")
     string(REPLACE "\n" ", " field "Requires: ${requires}")
     foreach(clause IN LISTS clauses)
-        string(REGEX REPLACE ".*\\(GLIBC_([A-Z0-9_.]+)\\)" "\\1" version "${clause}")
-        if(version STREQUAL "ABI_DT_RELR")
-            set(version 2.36)
-        endif()
-        if(version MATCHES "^[0-9.]+$" AND (declared STREQUAL "" OR version VERSION_GREATER declared))
+        string(REGEX REPLACE ".*\\((GLIBC_[A-Z0-9_.]+)\\)" "\\1" need "${clause}")
+        sysglint_glibc_release(version "${need}")
+        if(NOT version STREQUAL "" AND (declared STREQUAL "" OR version VERSION_GREATER declared))
             set(declared "${version}")
         endif()
     endforeach()
