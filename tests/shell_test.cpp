@@ -329,6 +329,10 @@ Screen session(
     for (const char c : raw)
         if (c != '\r')
             screen.all += c;
+    // A line typed before the shell was ready shows where the terminal echoed
+    // it, even amid the report: it is none of what the shell's start wrote.
+    for (auto at = screen.all.find(line); at != std::string::npos; at = screen.all.find(line, at))
+        screen.all.erase(at, line.size());
     const auto mark1 = screen.all.find("mark1");
     const auto mark2 = screen.all.find("mark2", mark1 == std::string::npos ? 0 : mark1);
     if (mark1 == std::string::npos || mark2 == std::string::npos) {
