@@ -118,7 +118,7 @@ std::string notThisBuild();
     } while (0)
 
 // Whether runs are wrapped in valgrind's memcheck: SYSGLINT_VALGRIND is set
-// and not 0 (the valgrind CTest registration sets it). Errors and definite,
+// and not 0 (the valgrind test preset sets it). Errors and definite,
 // indirect or possible leaks then make the run unclean.
 bool underValgrind();
 
