@@ -25,8 +25,9 @@ using namespace cases;
 // Comment lines of length bytes in all, so that what follows starts there.
 std::string fillerTo(std::size_t length) {
     std::string text;
+    text.reserve(length);
     while (length - text.size() > 80)
-        text += "#" + std::string(78, '-') + "\n";
+        text.append("#").append(78, '-').append("\n");
     const std::size_t rest = length - text.size();
     if (rest > 0)
         text += (rest == 1 ? std::string("\n") : "#" + std::string(rest - 2, '-') + "\n");
@@ -36,8 +37,9 @@ std::string fillerTo(std::size_t length) {
 // cpuinfo lines that the model search reads past, of length bytes in all.
 std::string cpuFillerTo(std::size_t length) {
     std::string text;
+    text.reserve(length);
     while (length - text.size() > 80)
-        text += "flags\t\t: " + std::string(69, 'f') + "\n";
+        text.append("flags\t\t: ").append(69, 'f').append("\n");
     const std::size_t rest = length - text.size();
     if (rest > 0)
         text += std::string(rest - 1, 'f') + "\n";

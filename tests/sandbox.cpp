@@ -56,7 +56,9 @@ void place(const fs::path &path, const Entry &entry) {
         fs::create_directory(path);
         chmod(path.c_str(), entry.mode);
         return;
-    case Entry::Kind::File: writeFile(path, entry.content, entry.mode); return;
+    case Entry::Kind::File:
+        writeFile(path, entry.content ? std::string_view(*entry.content) : std::string_view(), entry.mode);
+        return;
     }
 }
 
@@ -224,20 +226,25 @@ void bindOver(int statusFd, const std::string &source, const std::string &target
 }
 
 std::string cpuBlocks(int count, std::string_view model) {
+    // Every block but its first line is the same; the tables make thousands
+    // of them at each start of a test program.
+    const std::string rest =
+        "vendor_id\t: GenuineIntel\n"
+        "cpu family\t: 6\n"
+        "model\t\t: 85\n"
+        "model name\t: " +
+        std::string(model) +
+        "\n"
+        "stepping\t: 7\n"
+        "cpu MHz\t\t: 2400.000\n"
+        "cache size\t: 36608 KB\n"
+        "flags\t\t: fpu vme de pse tsc msr pae mce cx8 apic sep mtrr\n"
+        "bogomips\t: 4800.00\n"
+        "\n";
     std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += "processor\t: " + std::to_string(i) + "\n";
-        text += "vendor_id\t: GenuineIntel\n";
-        text += "cpu family\t: 6\n";
-        text += "model\t\t: 85\n";
-        text += "model name\t: " + std::string(model) + "\n";
-        text += "stepping\t: 7\n";
-        text += "cpu MHz\t\t: 2400.000\n";
-        text += "cache size\t: 36608 KB\n";
-        text += "flags\t\t: fpu vme de pse tsc msr pae mce cx8 apic sep mtrr\n";
-        text += "bogomips\t: 4800.00\n";
-        text += "\n";
-    }
+    text.reserve(static_cast<std::size_t>(count) * (rest.size() + 20));
+    for (int i = 0; i < count; ++i)
+        text.append("processor\t: ").append(std::to_string(i)).append("\n").append(rest);
     return text;
 }
 

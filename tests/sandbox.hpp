@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,18 +21,23 @@ namespace sandbox {
 struct Entry {
     enum class Kind { File, Missing, Directory };
     Kind kind = Kind::File;
-    std::string content;
+    // Shared by the copies: GoogleTest copies each case of a table several
+    // times as it registers it, at every start of a test program, and some
+    // hold files of a megabyte.
+    std::shared_ptr<const std::string> content;
     mode_t mode = 0644;
     // Where not negative, reading the file gives this many bytes of content and
     // then fails with EIO (tests/failread.c); only for paths the program opens.
     long failAfter = -1;
 };
 
-inline Entry file(std::string content, mode_t mode = 0644) { return {Entry::Kind::File, std::move(content), mode}; }
+inline Entry file(std::string content, mode_t mode = 0644) {
+    return {Entry::Kind::File, std::make_shared<const std::string>(std::move(content)), mode};
+}
 inline Entry missing() { return {Entry::Kind::Missing, {}, 0}; }
 inline Entry directory() { return {Entry::Kind::Directory, {}, 0755}; }
 inline Entry failsAfter(std::string content, std::size_t bytes) {
-    return {Entry::Kind::File, std::move(content), 0644, static_cast<long>(bytes)};
+    return {Entry::Kind::File, std::make_shared<const std::string>(std::move(content)), 0644, static_cast<long>(bytes)};
 }
 
 // The account the sample reports are made for: user1, uid 1000, /bin/sh.
