@@ -52,7 +52,7 @@ struct SweepResult {
 // with check(outcome, n).
 template <typename Check>
 SweepResult sweep(const std::string &program, Scene scene, Check check) {
-    scene.preload.push_back(FAILALLOC_LIBRARY);
+    scene.preload.push_back(sandbox::helper(FAILALLOC_LIBRARY));
     scene.reportPipe = true;
     scene.env["FAILALLOC_REPORT_FD"] = "3";
     SweepResult result;

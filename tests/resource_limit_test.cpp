@@ -169,12 +169,12 @@ rlim_t trivialFloor(int resource, const Scene &scene) {
     rlim_t high = kSweepSpan;
     Scene limited = scene;
     limited.limits = {{resource, high}};
-    if (!started(sandbox::run(TRIVIAL_PROGRAM, limited)))
+    if (!started(sandbox::run(sandbox::helper(TRIVIAL_PROGRAM), limited)))
         return 0;
     while (high - low > kPage) {
         const rlim_t middle = (low + high) / 2 / kPage * kPage;
         limited.limits = {{resource, middle}};
-        (started(sandbox::run(TRIVIAL_PROGRAM, limited)) ? high : low) = middle;
+        (started(sandbox::run(sandbox::helper(TRIVIAL_PROGRAM), limited)) ? high : low) = middle;
     }
     return high;
 }
@@ -183,6 +183,8 @@ TEST_P(ResourceLimitSweep, EachEditionWritesItsWholeReportOrNothing) {
     SANDBOX_REQUIRED();
     if (std::string_view(MEMORY_SWEEP_SKIP) != "")
         GTEST_SKIP() << "in this build " << MEMORY_SWEEP_SKIP;
+    if (sandbox::programsEmulated())
+        GTEST_SKIP() << "the programs run under an emulator, on which the limits would fall instead";
     const Sweep sweep = GetParam();
     const Scene scene = demandingScene();
     const rlim_t floor = trivialFloor(sweep.resource, scene);
@@ -207,7 +209,7 @@ TEST_P(ResourceLimitSweep, EachEditionWritesItsWholeReportOrNothing) {
         for (rlim_t limit = floor - 4 * kPage; limit < floor + kSweepSpan && !reachedNormal; limit += kPage) {
             Scene limited = scene;
             limited.limits = {{sweep.resource, limit}};
-            if (!started(sandbox::run(TRIVIAL_PROGRAM, limited))) {
+            if (!started(sandbox::run(sandbox::helper(TRIVIAL_PROGRAM), limited))) {
                 ++skipped;
                 continue;
             }

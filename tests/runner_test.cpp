@@ -16,7 +16,7 @@ TEST(Runner, SeesADescriptorLeftOpenAndEveryWrite) {
         SCOPED_TRACE(toTerminal ? "terminal" : "pipe");
         sandbox::Scene scene;
         scene.output = toTerminal ? sandbox::Scene::Output::Terminal : sandbox::Scene::Output::Pipe;
-        const auto outcome = sandbox::run(LEAKY_PROGRAM, scene);
+        const auto outcome = sandbox::run(sandbox::helper(LEAKY_PROGRAM), scene);
         EXPECT_EQ(outcome.setupError, "");
         EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_EQ(outcome.out, "first\nsecond\n");

@@ -117,7 +117,7 @@ void becomeCaseUser(int statusPipe, uid_t uid, gid_t gid, bool inOwnUserNamespac
         childFails(statusPipe, "change user");
 }
 
-std::string fakeSysLibrary() { return FAKESYS_LIBRARY; }
+std::string fakeSysLibrary() { return helper(FAKESYS_LIBRARY); }
 
 // Whether the programs were built as this runner was, with AddressSanitizer,
 // whose leak check at exit writes to a pipe of its own.
@@ -271,6 +271,32 @@ const std::string &programsDir() {
     return directory;
 }
 
+std::string helper(const std::string &builtPath) {
+    const char *directory = std::getenv("SYSGLINT_TEST_HELPERS_DIR");
+    if (directory == nullptr || *directory == '\0')
+        return builtPath;
+    return (fs::path(directory) / fs::path(builtPath).filename()).string();
+}
+
+namespace {
+
+// The machine an ELF file is built for (e_machine), or -1.
+int elfMachine(const std::string &path) {
+    unsigned char header[20] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char *>(header), sizeof header) || header[0] != 0x7f || header[1] != 'E')
+        return -1;
+    // Byte 5 is the data encoding: 1 little-endian, 2 big-endian.
+    return header[5] == 2 ? header[18] << 8 | header[19] : header[19] << 8 | header[18];
+}
+
+}  // namespace
+
+bool programsEmulated() {
+    static const bool emulated = elfMachine(compactProgram()) != elfMachine("/proc/self/exe");
+    return emulated;
+}
+
 const std::string &compactProgram() {
     static const std::string program = programsDir().empty() ? SYSGLINT_COMPACT_BINARY : programsDir() + "/sysglint";
     return program;
@@ -382,12 +408,12 @@ Outcome run(const std::string &binary, const Scene &scene) {
     // Each library on this machine and where the program finds it.
     std::vector<std::pair<std::string, std::string>> libraries;
     if (scene.checkDescriptors)
-        libraries.emplace_back(FDCHECK_LIBRARY, (bin / "fdcheck.so").string());
+        libraries.emplace_back(helper(FDCHECK_LIBRARY), (bin / "fdcheck.so").string());
     if (loadsFakeSys(scene))
         libraries.emplace_back(fakeSysLibrary(), (bin / "fakesys.so").string());
     const std::string failReads = failingReads(scene);
     if (!failReads.empty())
-        libraries.emplace_back(FAILREAD_LIBRARY, (bin / "failread.so").string());
+        libraries.emplace_back(helper(FAILREAD_LIBRARY), (bin / "failread.so").string());
     for (const auto &library : scene.preload)
         libraries.emplace_back(library, (bin / ("preload" + std::to_string(libraries.size()) + ".so")).string());
     std::vector<std::string> preloads;

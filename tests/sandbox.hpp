@@ -106,6 +106,16 @@ const std::string &programsDir();
 const std::string &compactProgram();
 const std::string &fullProgram();
 
+// A preload library or helper program of this build's tests/ (its path in
+// this build), or, where SYSGLINT_TEST_HELPERS_DIR names a directory when the
+// tests run, the one of that name there: those of a cross build, built for
+// the programs under test, whose C library they are loaded into.
+std::string helper(const std::string &builtPath);
+
+// Whether the programs under test are for another architecture than this
+// runner, and so run under an emulator (qemu-user through binfmt_misc).
+bool programsEmulated();
+
 // Why a test of what this build makes (its install rules, its packages) skips
 // when the programs under test are others; empty when they are this build's.
 std::string notThisBuild();
