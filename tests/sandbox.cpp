@@ -293,7 +293,8 @@ int elfMachine(const std::string &path) {
 }  // namespace
 
 bool programsEmulated() {
-    static const bool emulated = elfMachine(compactProgram()) != elfMachine("/proc/self/exe");
+    static const bool emulated =
+        SYSGLINT_EMULATED_RUNNER || elfMachine(compactProgram()) != elfMachine("/proc/self/exe");
     return emulated;
 }
 

@@ -112,8 +112,8 @@ const std::string &fullProgram();
 // the programs under test, whose C library they are loaded into.
 std::string helper(const std::string &builtPath);
 
-// Whether the programs under test are for another architecture than this
-// runner, and so run under an emulator (qemu-user through binfmt_misc).
+// Whether the programs under test run under an emulator (qemu-user): this
+// runner does (a cross build's), or they are for another machine than it.
 bool programsEmulated();
 
 // Why a test of what this build makes (its install rules, its packages) skips
