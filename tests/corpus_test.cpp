@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pattern.hpp"
 #include "reports.hpp"
 #include "sandbox.hpp"
 
@@ -137,12 +137,12 @@ std::pair<std::vector<std::string>, std::vector<std::string>> bothEditions(
 // The name between the quotes of the first PRETTY_NAME line, where that line
 // is plainly quoted, as nearly every real file has it; empty otherwise.
 std::string plainlyQuotedName(const std::string &osRelease) {
-    static const std::regex plain("PRETTY_NAME=\"([^\"\r]*)\"");
+    static const sandbox::Pattern plain("PRETTY_NAME=\"([^\"\r]*)\"");
     for (const auto &line : linesOf(osRelease)) {
         if (!line.starts_with("PRETTY_NAME="))
             continue;
-        std::smatch match;
-        return std::regex_match(line, match, plain) ? match[1].str() : std::string();
+        const auto groups = plain.match(line);
+        return groups ? (*groups)[1] : std::string();
     }
     return {};
 }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "cases.hpp"
+#include "pattern.hpp"
 #include "reports.hpp"
 #include "sandbox.hpp"
 
@@ -76,8 +76,8 @@ std::vector<std::string> cellsOf(std::string_view row, std::string_view separato
 // The golden report as a document shows it: without its colours, and with no
 // space at a line's end, which no reader sees.
 std::vector<std::string> goldenLines(const std::string &golden) {
-    static const std::regex colour("\033\\[[0-9;]*m");
-    const std::string text = std::regex_replace(sandbox::readFile(reports::sourcePath(golden)), colour, "");
+    static const sandbox::Pattern colour("\033\\[[0-9;]*m");
+    const std::string text = colour.replaceAll(sandbox::readFile(reports::sourcePath(golden)), "");
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -271,15 +271,15 @@ Table readmeTable(const std::vector<Line> &lines) {
 }
 
 // The first group of the pattern's first match in a cell.
-std::optional<std::string> firstGroup(const std::string &cell, const std::regex &pattern) {
-    std::smatch match;
-    if (!std::regex_search(cell, match, pattern))
+std::optional<std::string> firstGroup(const std::string &cell, const sandbox::Pattern &pattern) {
+    const auto groups = pattern.search(cell);
+    if (!groups)
         return std::nullopt;
-    return match[1].str();
+    return (*groups)[1];
 }
 
 std::optional<std::string> firstCodeSpan(const std::string &cell) {
-    static const std::regex span("`([^`]*)`");
+    static const sandbox::Pattern span("`([^`]*)`");
     return firstGroup(cell, span);
 }
 
@@ -303,7 +303,7 @@ Table manTable(const std::vector<Line> &lines) {
 }
 
 std::optional<std::string> quotedLiteral(const std::string &cell) {
-    static const std::regex quoted("So Li (.*) Sc");
+    static const sandbox::Pattern quoted("So Li (.*) Sc");
     return firstGroup(cell, quoted);
 }
 
@@ -369,15 +369,15 @@ INSTANTIATE_TEST_SUITE_P(
 // every preset it runs is in CMakePresets.json, so that a file moved or a
 // preset renamed fails here rather than in a reader's shell.
 TEST(Contributing, NamesOnlyFilesAndPresetsThatExist) {
-    static const std::regex path(
+    static const sandbox::Pattern path(
         R"((^|[\s`(])((\.ci|bench|cmake|compact|debian|docs|full|fuzz|man|packaging|tests|tools)/[A-Za-z0-9_./-]*))"
     );
-    static const std::regex preset(R"(--preset[ =]([A-Za-z0-9_-]+))");
+    static const sandbox::Pattern preset(R"(--preset[ =]([A-Za-z0-9_-]+))");
     const std::string source = SYSGLINT_SOURCE_DIR;
     const std::string presets = sandbox::readFile(source + "/CMakePresets.json");
     for (const Line &line : linesOf("CONTRIBUTING.md")) {
-        for (std::sregex_iterator at(line.text.begin(), line.text.end(), path), end; at != end; ++at) {
-            std::string named = (*at)[2].str();
+        for (const auto &groups : path.searchAll(line.text)) {
+            std::string named = groups[2];
             // A sentence may end right after a path.
             while (named.ends_with('.'))
                 named.pop_back();
@@ -385,8 +385,8 @@ TEST(Contributing, NamesOnlyFilesAndPresetsThatExist) {
                 ADD_FAILURE() << "CONTRIBUTING.md:" << line.number << ": names " << named
                               << ", which the checkout has not";
         }
-        for (std::sregex_iterator at(line.text.begin(), line.text.end(), preset), end; at != end; ++at) {
-            const std::string name = (*at)[1].str();
+        for (const auto &groups : preset.searchAll(line.text)) {
+            const std::string &name = groups[1];
             if (presets.find("\"name\": \"" + name + "\"") == std::string::npos)
                 ADD_FAILURE() << "CONTRIBUTING.md:" << line.number << ": runs the preset " << name
                               << ", which CMakePresets.json has not";

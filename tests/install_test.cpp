@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "commands.hpp"
+#include "pattern.hpp"
 #include "reports.hpp"
 #include "sandbox.hpp"
 
@@ -249,12 +249,13 @@ TEST_F(DebianPackage, ControlFieldsDescribeThisRelease) {
     EXPECT_EQ(fields["Architecture"], kArchitecture);
     EXPECT_EQ(fields["Section"], "utils");
     EXPECT_EQ(fields["Priority"], "optional");
-    EXPECT_TRUE(std::regex_match(fields["Maintainer"], std::regex(".+ <[^ @]+@[^ @]+>"))) << fields["Maintainer"];
+    EXPECT_TRUE(sandbox::Pattern(".+ <[^ @]+@[^ @]+>").match(fields["Maintainer"]).has_value()) << fields["Maintainer"];
     EXPECT_TRUE(fields["Homepage"].starts_with("https://")) << fields["Homepage"];
     // A synopsis line, then an extended description.
     EXPECT_TRUE(fields["Description"].starts_with(kDescriptionSummary + "\n ")) << fields["Description"];
     // Worked out by dpkg-shlibdeps from the programs, not written by hand.
-    EXPECT_TRUE(std::regex_search(fields["Depends"], std::regex("(^|, )libc6 \\(>= [0-9.]+\\)"))) << fields["Depends"];
+    EXPECT_TRUE(sandbox::Pattern("(^|, )libc6 \\(>= [0-9.]+\\)").search(fields["Depends"]).has_value())
+        << fields["Depends"];
 }
 
 // Debian's name for the architecture an ELF file is built for, from its header

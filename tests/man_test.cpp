@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pattern.hpp"
 #include "sandbox.hpp"
 
 namespace {
@@ -137,10 +137,10 @@ std::vector<std::string> wordsOf(const std::vector<std::string> &lines) {
 // Every cross reference, such as "uname(2)", stands apart from the word after
 // it; returns the lines where one does not.
 std::string runTogetherReferences(const std::vector<std::string> &lines) {
-    static const std::regex joined(R"([A-Za-z0-9_]\([1-9]\)[A-Za-z0-9])");
+    static const sandbox::Pattern joined(R"([A-Za-z0-9_]\([1-9]\)[A-Za-z0-9])");
     std::string faults;
     for (const auto &line : lines)
-        if (std::regex_search(line, joined))
+        if (joined.search(line))
             faults += "a cross reference runs into the next word: " + line + "\n";
     return faults;
 }
