@@ -375,8 +375,11 @@ TEST(Contributing, NamesOnlyFilesAndPresetsThatExist) {
     static const sandbox::Pattern preset(R"(--preset[ =]([A-Za-z0-9_-]+))");
     const std::string source = SYSGLINT_SOURCE_DIR;
     const std::string presets = sandbox::readFile(source + "/CMakePresets.json");
+    // The guide names both; finding none would mean the patterns are wrong.
+    std::size_t pathsNamed = 0, presetsRun = 0;
     for (const Line &line : linesOf("CONTRIBUTING.md")) {
         for (const auto &groups : path.searchAll(line.text)) {
+            ++pathsNamed;
             std::string named = groups[2];
             // A sentence may end right after a path.
             while (named.ends_with('.'))
@@ -386,12 +389,15 @@ TEST(Contributing, NamesOnlyFilesAndPresetsThatExist) {
                               << ", which the checkout has not";
         }
         for (const auto &groups : preset.searchAll(line.text)) {
+            ++presetsRun;
             const std::string &name = groups[1];
             if (presets.find("\"name\": \"" + name + "\"") == std::string::npos)
                 ADD_FAILURE() << "CONTRIBUTING.md:" << line.number << ": runs the preset " << name
                               << ", which CMakePresets.json has not";
         }
     }
+    EXPECT_GT(pathsNamed, 0U);
+    EXPECT_GT(presetsRun, 0U);
 }
 
 }  // namespace
