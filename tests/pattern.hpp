@@ -1,6 +1,6 @@
 // Regular expressions for the tests that read documents and package fields.
 // They go through this one unit: <regex> is the costliest header of the suite
-// to compile, about two seconds in each unit that uses it.
+// to compile, in every unit that includes it.
 #pragma once
 
 #include <memory>
