@@ -3,8 +3,10 @@
 // it, with the README's lines added to the file the shell reads; the shell
 // then starts on a pseudo-terminal as a login shell and as a later interactive
 // shell, and what reaches the screen must hold the report and no error, and
-// a line after them must find the status they found. Run without a terminal,
-// the same shells must write nothing more than they do without the lines.
+// a line after them must find the status they found. Started for a command
+// (-c, -l -c, and as su - USER -c starts the login shell, where this runs as
+// root), or interactive into a pipe, on a terminal or not, the same shells
+// must write nothing more, and leave no other status, than without the lines.
 // Nothing of the machine changes: the system-wide installs land in a mount
 // namespace of the test's own.
 //
@@ -168,8 +170,9 @@ std::string onPath(const std::string &name) {
 struct Places {
     Where where;
     fs::path systemRoot;
-    fs::path empty;  // an empty directory
-    bool machine;    // the machine's own /usr and /usr/local
+    fs::path empty;       // an empty directory
+    bool machine;         // the machine's own /usr and /usr/local
+    fs::path passwdFile;  // shown over /etc/passwd, where not empty
 };
 
 void enterPlaces(int statusFd, const Places &places) {
@@ -178,6 +181,8 @@ void enterPlaces(int statusFd, const Places &places) {
     constexpr std::string_view host = "host1";
     if (unshare(CLONE_NEWUTS) != 0 || sethostname(host.data(), host.size()) != 0)
         childFails(statusFd, "host name");
+    if (!places.passwdFile.empty())
+        sandbox::bindOver(statusFd, places.passwdFile.string(), "/etc/passwd");
     if (places.machine)
         return;
     if (places.where == Where::Usr) {
@@ -268,21 +273,34 @@ struct Screen {
     std::string error;  // the session did not run to its end
 };
 
+// A pseudo-terminal of 80 columns and 24 lines: its master and slave, or false.
+bool openTerminal(int &master, int &slave) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        if (master >= 0)
+            close(master);
+        return false;
+    }
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const winsize size{24, 80, 0, 0};
+    if (slave < 0 || ioctl(slave, TIOCSWINSZ, &size) != 0) {
+        if (slave >= 0)
+            close(slave);
+        close(master);
+        return false;
+    }
+    return true;
+}
+
 Screen session(
     const Places &places, const fs::path &home, const std::string &program, const std::vector<std::string> &argv,
     const std::vector<std::string> &env, const std::string &command
 ) {
     Screen screen;
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    int master = -1;
+    int slave = -1;
+    if (!openTerminal(master, slave)) {
         screen.error = "no pseudo-terminal";
-        return screen;
-    }
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    const winsize size{24, 80, 0, 0};
-    if (slave < 0 || ioctl(slave, TIOCSWINSZ, &size) != 0) {
-        screen.error = "no pseudo-terminal";
-        close(master);
         return screen;
     }
     std::string error;
@@ -345,6 +363,87 @@ Screen session(
     return screen;
 }
 
+// Where a shell started for a command writes.
+enum class Output { Pipe, File, Terminal };
+
+// What a shell that nobody types to wrote, and how it ended.
+struct Written {
+    std::string out;     // standard output; on a terminal, standard error too
+    std::string errors;  // standard error, where it is apart
+    int status = -1;     // the exit status, or -1
+    std::string error;   // the shell did not start, or did not end in time
+};
+
+Written runUntyped(
+    const Places &places, const fs::path &home, const std::string &program, const std::vector<std::string> &argv,
+    const std::vector<std::string> &env, Output output, const fs::path &scratch
+) {
+    Written written;
+    const fs::path outPath = scratch / "out";
+    const fs::path errPath = scratch / "err";
+    const bool terminal = output == Output::Terminal;
+    int reader = -1;  // the read end of the pipe, or the terminal's master
+    int in = -1;
+    int out = -1;
+    int err = -1;
+    if (terminal) {
+        if (!openTerminal(reader, in)) {
+            written.error = "no pseudo-terminal";
+            return written;
+        }
+        out = err = in;
+    } else {
+        int ends[2] = {-1, -1};
+        if (output == Output::Pipe && pipe2(ends, O_CLOEXEC) != 0) {
+            written.error = "pipe";
+            return written;
+        }
+        reader = ends[0];
+        out = output == Output::File ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : ends[1];
+        err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    const auto child = start(places, home, program, argv, env, in, out, err, terminal, written.error);
+    close(in);
+    if (!terminal) {
+        close(out);
+        close(err);
+    }
+    // Read until every writer is gone: EOF on a pipe, EIO on a terminal.
+    std::string raw;
+    const auto begin = std::chrono::steady_clock::now();
+    while (child && reader >= 0) {
+        if (std::chrono::steady_clock::now() - begin > kSessionTime) {
+            written.error = "the shell did not end in time";
+            kill(*child, SIGKILL);
+            break;
+        }
+        pollfd fd{reader, POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(reader, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        raw.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (reader >= 0)
+        close(reader);
+    if (!child)
+        return written;
+    int status = 0;
+    if (waitpid(*child, &status, 0) == *child && WIFEXITED(status))
+        written.status = WEXITSTATUS(status);
+    if (output == Output::File)
+        raw = sandbox::readFile(outPath.string());
+    for (const char c : raw)
+        if (c != '\r' || !terminal)
+            written.out += c;
+    if (!terminal)
+        written.errors = sandbox::readFile(errPath.string());
+    return written;
+}
+
 // A report's lines before its uptime row, which changes from minute to minute.
 std::string steadyPart(const std::string &report) {
     const auto uptime = report.find("uptime");
@@ -378,6 +477,25 @@ void makeHome(const fs::path &home) {
     fs::create_directories(home);
     if (fs::is_directory("/etc/skel"))
         fs::copy("/etc/skel", home, fs::copy_options::recursive);
+}
+
+// This machine's password file with the account's home and login shell
+// replaced, or its entry added where the file has none.
+std::string passwdWith(const passwd *account, const fs::path &home, const fs::path &shell) {
+    const std::string entry = std::string(account->pw_name) + ":x:" + std::to_string(account->pw_uid) + ":" +
+                              std::to_string(account->pw_gid) + "::" + home.string() + ":" + shell.string() + "\n";
+    std::istringstream lines(sandbox::readFile("/etc/passwd"));
+    std::string result;
+    bool replaced = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!replaced && line.starts_with(std::string(account->pw_name) + ":")) {
+            result += entry;
+            replaced = true;
+        } else {
+            result += line + "\n";
+        }
+    }
+    return replaced ? result : result + entry;
 }
 
 // What shows where the shell could not run the program, in each shell's words.
@@ -573,72 +691,82 @@ TEST_P(ShellStart, LeaveTheStatusAsFound) {
     }
 }
 
-// Shells that are not interactive, or whose output is no terminal, write
-// what they write without the lines, whatever is installed.
+// A shell started for a command, login or not, on a terminal or not, or an
+// interactive one whose output is no terminal, writes what it writes without
+// the lines, whatever is installed, and its command finds the status it
+// finds without them.
 TEST_P(ShellStart, NonInteractiveShellsWriteNothingMore) {
     const std::string &name = shell().name;
+    const std::string command = "echo ok " + shell().status;
     struct Use {
         std::string what;
-        std::vector<std::string> args;
-        bool toFile;                    // output into a file, else a pipe
+        std::string option;  // the shell's, before the command; none where su starts the shell
+        Output output;
         std::vector<std::string> more;  // environment beyond the login's
     };
     std::vector<Use> uses = {
-        {"-c", {"-c", "echo ok"}, false, {}},
-        {"-ic into a pipe", {"-ic", "echo ok"}, false, {}},
-        {"-ic into a file", {"-ic", "echo ok"}, true, {}},
-        {"-lc", {"-lc", "echo ok"}, false, {}},
+        {"-c, not interactive, into a pipe", "-c", Output::Pipe, {}},
+        {"-c, not interactive, on a terminal", "-c", Output::Terminal, {}},
+        {"-lc, a non-interactive login, into a pipe", "-lc", Output::Pipe, {}},
+        {"-lc, a non-interactive login, on a terminal", "-lc", Output::Terminal, {}},
+        {"-ic, interactive, into a pipe", "-ic", Output::Pipe, {}},
+        {"-ic, interactive, into a file", "-ic", Output::File, {}},
+        {"-ilc, an interactive login, into a pipe", "-ilc", Output::Pipe, {}},
     };
-    // What sshd starts for scp or a remote command: bash then reads ~/.bashrc.
-    if (name == "bash")
-        uses.push_back(
-            {"a command over ssh",
-             {"-c", "echo ok"},
-             false,
-             {"SSH_CLIENT=192.0.2.1 50000 22", "SSH_CONNECTION=192.0.2.1 50000 192.0.2.2 22"}}
-        );
+    // su - USER -c, as an administrator runs a command as someone: only root
+    // may start it without a password.
+    const std::string su = onPath("su");
+    if (geteuid() == 0) {
+        ASSERT_FALSE(su.empty()) << "su is not installed (apt-get install util-linux)";
+        uses.push_back({"as su - USER -c starts it, a non-interactive login, into a pipe", "", Output::Pipe, {}});
+        uses.push_back({"as su - USER -c starts it, a non-interactive login, on a terminal", "", Output::Terminal, {}});
+    }
+    // What sshd starts for scp or a remote command (on a terminal with ssh -t):
+    // bash then reads ~/.bashrc.
+    const std::vector<std::string> ssh = {
+        "SSH_CLIENT=192.0.2.1 50000 22", "SSH_CONNECTION=192.0.2.1 50000 192.0.2.2 22"};
+    if (name == "bash") {
+        uses.push_back({"-c, a command over ssh, into a pipe", "-c", Output::Pipe, ssh});
+        uses.push_back({"-c, a command over ssh, on a terminal", "-c", Output::Terminal, ssh});
+    }
 
     // The same home without the lines.
     const fs::path bareHome = scratch_.path() / "bare-home";
     makeHome(bareHome);
+    // su starts the shell of the account's password entry as "-NAME", which
+    // busybox needs to be "-ash"; the entry's home is the home tried.
+    const fs::path shellLink = scratch_.path() / "bin" / name;
+    fs::create_directories(shellLink.parent_path());
+    fs::create_symlink(shellPath_, shellLink);
+    const passwd *account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr) << "no password entry for this account";
+    const std::string accountName = account->pw_name;
     for (const auto &use : uses) {
-        std::map<std::string, std::string> outputs;
+        std::map<std::string, Written> written;
         for (const auto &home : {home_, bareHome}) {
+            const std::string with = home == home_ ? "with" : "without";
             auto env = loginEnvironment(home, shellPath_);
             env.insert(env.end(), use.more.begin(), use.more.end());
-            std::vector<std::string> argv{name};
-            argv.insert(argv.end(), use.args.begin(), use.args.end());
-            const fs::path outPath = scratch_.path() / "out";
-            const fs::path errPath = scratch_.path() / "err";
-            int pipeEnds[2] = {-1, -1};
-            ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-            const int out =
-                use.toFile ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : pipeEnds[1];
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-            std::string error;
-            const auto child = start(places_, home, shellPath_, argv, env, in, out, err, false, error);
-            close(pipeEnds[1]);
-            if (use.toFile)
-                close(out);
-            close(err);
-            close(in);
-            ASSERT_TRUE(child) << error;
-            std::string output;
-            char buffer[4096];
-            for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-                output.append(buffer, static_cast<std::size_t>(got));
-            close(pipeEnds[0]);
-            waitpid(*child, nullptr, 0);
-            if (use.toFile)
-                output = sandbox::readFile(outPath.string());
-            const std::string errors = sandbox::readFile(errPath.string());
-            EXPECT_EQ(errors.find("sysglint.new"), std::string::npos) << name << " " << use.what << ": " << errors;
-            outputs[home == home_ ? "with" : "without"] = output;
+            Places places = places_;
+            std::string program = shellPath_;
+            std::vector<std::string> argv{name, use.option, command};
+            if (use.option.empty()) {
+                places.passwdFile = scratch_.path() / ("passwd-" + with);
+                std::ofstream(places.passwdFile) << passwdWith(account, home, shellLink);
+                program = su;
+                argv = {"su", "-", accountName, "-c", command};
+            }
+            written[with] = runUntyped(places, home, program, argv, env, use.output, scratch_.path());
+            const auto &run = written[with];
+            ASSERT_TRUE(run.error.empty()) << name << " " << use.what << ": " << run.error;
+            EXPECT_EQ(run.errors.find("sysglint.new"), std::string::npos)
+                << name << " " << use.what << ", " << with << " the lines: " << run.errors;
         }
-        EXPECT_EQ(sandbox::visible(outputs["with"]), sandbox::visible(outputs["without"]))
+        EXPECT_EQ(sandbox::visible(written["with"].out), sandbox::visible(written["without"].out))
             << name << " " << use.what << " wrote more with the README's lines than without them";
-        EXPECT_NE(outputs["with"].find("ok\n"), std::string::npos) << name << " " << use.what;
+        EXPECT_NE(written["with"].out.find("ok "), std::string::npos) << name << " " << use.what;
+        EXPECT_EQ(written["with"].status, written["without"].status)
+            << name << " " << use.what << " ended otherwise with the README's lines than without them";
     }
 }
 
