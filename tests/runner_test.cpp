@@ -4,6 +4,7 @@
 // the runner leaves no scratch folder and no descriptor behind, wherever its
 // setup stops.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -44,35 +46,46 @@ TEST(Runner, SeesADescriptorLeftOpenAndEveryWrite) {
     }
 }
 
-// The descriptors this process has open, by number.
-std::set<std::string> openDescriptors() {
-    std::set<std::string> numbers;
-    for (const auto &entry : fs::directory_iterator("/proc/self/fd"))
-        numbers.insert(entry.path().filename().string());
+// The descriptors this process has open, but the one that lists them.
+std::set<int> openDescriptors() {
+    std::set<int> numbers;
+    DIR *listing = opendir("/proc/self/fd");
+    if (listing == nullptr)
+        return numbers;
+    while (const dirent *entry = readdir(listing)) {
+        const int number = std::atoi(entry->d_name);
+        if (entry->d_name[0] != '.' && number != dirfd(listing))
+            numbers.insert(number);
+    }
+    closedir(listing);
     return numbers;
 }
 
 // What a run left: anything in the folder it was given for its scratch
 // folder, and each descriptor open now that was not before it.
-std::string leftBehind(const fs::path &scratchParent, const std::set<std::string> &before) {
+std::string leftBehind(const fs::path &scratchParent, const std::set<int> &before) {
     std::string found;
     for (const auto &entry : fs::directory_iterator(scratchParent))
         found += "folder " + entry.path().filename().string() + "\n";
-    for (const auto &number : openDescriptors()) {
+    for (const int number : openDescriptors()) {
         if (before.contains(number))
             continue;
         std::error_code unknown;
-        const fs::path target = fs::read_symlink("/proc/self/fd/" + number, unknown);
-        found += "descriptor " + number + " (" + target.string() + ")\n";
+        const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(number), unknown);
+        found += "descriptor " + std::to_string(number) + " (" + target.string() + ")\n";
     }
     return found;
 }
 
+// Far more descriptors than a run opens.
+constexpr rlim_t kAmpleDescriptors = 64;
+
 // Each step of the runner's setup that opens a descriptor fails in turn: the
 // limit on descriptors, which bounds their numbers, lets one more be opened
-// each time, until the program starts. Wherever run stops, at the fixtures it
-// cannot write (an exception), at a pipe or terminal it cannot open, or after
-// the program's run, it leaves nothing behind.
+// each time, until the program starts. Wherever run stops, at a pipe or
+// terminal it cannot open, at the fixtures it cannot write (an exception), or
+// after the program's run, it leaves nothing behind. The first leftover ends
+// the sweep: what is left takes the room the next steps would have.
 TEST(Runner, LeavesNothingBehindWhereverItStops) {
     for (const auto output : {sandbox::Scene::Output::Pipe, sandbox::Scene::Output::Terminal}) {
         SCOPED_TRACE(output == sandbox::Scene::Output::Terminal ? "terminal" : "pipe");
@@ -87,14 +100,15 @@ TEST(Runner, LeavesNothingBehindWhereverItStops) {
         const auto before = openDescriptors();
         std::set<std::string> stops;
         bool started = false;
-        for (rlim_t limit = 0; !started && limit < original.rlim_cur; ++limit) {
+        const rlim_t highest = static_cast<rlim_t>(*before.rbegin());
+        for (rlim_t limit = 0; !started && limit <= highest + kAmpleDescriptors && limit < original.rlim_cur; ++limit) {
             const rlimit lowered{limit, original.rlim_max};
             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
             std::string stop;
             try {
                 const auto outcome =
                     sandbox::run(sandbox::helper(TRIVIAL_PROGRAM), scene, scratchParent.path().string());
-                // The child reports its own failed steps, under the same limit.
+                // A child that fails a step of its own under the limit was started too.
                 started = outcome.exitCode >= 0 || outcome.signal != 0;
                 stop = started ? "the program's run" : outcome.setupError;
             } catch (const std::exception &) {
@@ -102,7 +116,7 @@ TEST(Runner, LeavesNothingBehindWhereverItStops) {
             }
             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &original), 0);
             stops.insert(stop);
-            EXPECT_EQ(leftBehind(scratchParent.path(), before), "")
+            ASSERT_EQ(leftBehind(scratchParent.path(), before), "")
                 << "with descriptors numbered below " << limit << ", stopped at " << stop;
         }
         EXPECT_TRUE(started);
