@@ -17,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,8 @@ constexpr rlim_t kAmpleDescriptors = 64;
 // after the program's run, it leaves nothing behind. The first leftover ends
 // the sweep: what is left takes the room the next steps would have.
 TEST(Runner, LeavesNothingBehindWhereverItStops) {
+    if (std::string_view(DESCRIPTOR_SWEEP_SKIP) != "")
+        GTEST_SKIP() << "in this build " << DESCRIPTOR_SWEEP_SKIP;
     for (const auto output : {sandbox::Scene::Output::Pipe, sandbox::Scene::Output::Terminal}) {
         SCOPED_TRACE(output == sandbox::Scene::Output::Terminal ? "terminal" : "pipe");
         sandbox::Scene scene;
@@ -98,6 +101,7 @@ TEST(Runner, LeavesNothingBehindWhereverItStops) {
         rlimit original{};
         ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
         const auto before = openDescriptors();
+        ASSERT_FALSE(before.empty());
         std::set<std::string> stops;
         bool started = false;
         const rlim_t highest = static_cast<rlim_t>(*before.rbegin());
