@@ -14,7 +14,8 @@
 # (Makefile generators write them there, rewriting them only when they
 # change: a change to CMakeLists.txt or the cache that alters the target
 # reaches it through them) and for every file the compiler read for it (the
-# compiler's dependency files, which CMake lists there). So the check stops
+# compiler's dependency files, which CMake lists there; before CMake 3.20, the
+# project's headers that CMake found itself). So the check stops
 # where the build would make a file again, and nowhere else. The build tree's
 # own inputs (CMakeLists.txt, the cache, the toolchain file) are compared as
 # the build compares them before it configures again.
@@ -72,6 +73,16 @@ function(expand from tree out)
         return()
     endif()
     set(files "${from}/flags.make" "${from}/build.make" "${from}/link.txt")
+    if(EXISTS "${from}/depend.make")
+        # CMake before 3.20 finds the headers itself: "OBJECT: FILE" lines,
+        # relative to TREE.
+        file(STRINGS "${from}/depend.make" lines REGEX "^[^#].*: ")
+        foreach(line ${lines})
+            string(REGEX REPLACE "^.*: " "" file "${line}")
+            get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${tree}")
+            list(APPEND files "${file}")
+        endforeach()
+    endif()
     if(EXISTS "${from}/DependInfo.cmake")
         # Groups of four: source, object, compiler, dependency file; the
         # last two relative to TREE. The compiler runs in the target's own
