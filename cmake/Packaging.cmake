@@ -5,6 +5,9 @@
 
 # Installed compressed, as Debian ships them; man reads either form. gzip -n
 # leaves out the name and time stamp, so the same page gives the same bytes.
+# Each compressed file, here and below, goes into
+# SYSGLINT_INSTALLED_BUILT_FROM with what it is made from, for the install's
+# check that nothing it takes is older than that (CMakeLists.txt).
 set(SYSGLINT_MAN_PAGES sysglint.1)
 if(TARGET sysglint_new)
     list(APPEND SYSGLINT_MAN_PAGES sysglint.new.1)
@@ -22,6 +25,7 @@ foreach(page IN LISTS SYSGLINT_MAN_PAGES)
             COMMENT "Compressing manual page ${page}"
             VERBATIM)
         list(APPEND SYSGLINT_MAN_FILES "${copy}.gz")
+        string(APPEND SYSGLINT_INSTALLED_BUILT_FROM "${copy}.gz|${source}\n")
     else()
         list(APPEND SYSGLINT_MAN_FILES "${source}")
     endif()
@@ -49,6 +53,7 @@ foreach(document changelog README.md)
             COMMAND "${SYSGLINT_GZIP}" -9nkf "${path}"
             DEPENDS "${path}"
             VERBATIM)
+        string(APPEND SYSGLINT_INSTALLED_BUILT_FROM "${path}.gz|${path}\n")
         set(path "${path}.gz")
     endif()
     list(APPEND package_docs "${path}")
