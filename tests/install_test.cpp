@@ -259,7 +259,7 @@ TEST_F(DebianPackage, ControlFieldsDescribeThisRelease) {
     std::map<std::string, int> named;
     for (const auto &groups : sandbox::Pattern("(?:^|[,|])\\s*([a-z0-9][a-z0-9+.-]*)").searchAll(fields["Depends"]))
         ++named[groups[1]];
-    EXPECT_EQ(named["libc6"], 1) << fields["Depends"];
+    EXPECT_TRUE(named.contains("libc6")) << fields["Depends"];
     for (const auto &[package, count] : named)
         EXPECT_EQ(count, 1) << package << " in " << fields["Depends"];
 }
