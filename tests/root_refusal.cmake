@@ -33,13 +33,15 @@ while(1)
 endwhile()
 
 # The user's checkout must be reachable for that user, which a build tree in
-# root's home is not.
-execute_process(COMMAND mktemp -d OUTPUT_VARIABLE scratch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+# root's home, or a TMPDIR of root's, is not.
+execute_process(COMMAND mktemp -d /tmp/sysglint-refusal-XXXXXX
+    OUTPUT_VARIABLE scratch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "mktemp -d failed")
 endif()
 execute_process(COMMAND chmod 755 "${scratch}")
 set(checkout "${scratch}/sysglint")
+set(home "${scratch}/home")
 set(failures "")
 
 # Ends the test at a step that the next ones need, with the failures so far.
@@ -53,7 +55,7 @@ endmacro()
 function(run who dir command)
     set(as "")
     if(who STREQUAL "user")
-        set(as "${SETPRIV}" --reuid=${user} --regid=${user} --clear-groups env "HOME=${scratch}")
+        set(as "${SETPRIV}" --reuid=${user} --regid=${user} --clear-groups env "HOME=${home}" "TMPDIR=${home}")
     endif()
     execute_process(COMMAND ${as} sh -c "cd '${dir}' && ${command}"
         OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
@@ -119,7 +121,7 @@ if(DEFINED BINARY_DIR)
     string(REGEX REPLACE "/.*" "" inside "${inside}")
     list(APPEND left_out "${inside}")
 endif()
-file(MAKE_DIRECTORY "${checkout}")
+file(MAKE_DIRECTORY "${checkout}" "${home}")
 foreach(entry IN LISTS entries)
     get_filename_component(name "${entry}" NAME)
     if(NOT name IN_LIST left_out AND NOT name MATCHES "^\\.\\.?$")
@@ -127,7 +129,7 @@ foreach(entry IN LISTS entries)
     endif()
 endforeach()
 # Root of a user namespace may have no other user to give files to.
-execute_process(COMMAND chown -R ${user}:${user} "${checkout}" RESULT_VARIABLE status ERROR_VARIABLE error)
+execute_process(COMMAND chown -R ${user}:${user} "${checkout}" "${home}" RESULT_VARIABLE status ERROR_VARIABLE error)
 if(NOT status EQUAL 0)
     file(REMOVE_RECURSE "${scratch}")
     string(REGEX REPLACE "\n.*" "" error "${error}")
