@@ -1,5 +1,5 @@
 # Included by CPack before it makes each package: the time stamps, the
-# components of each kind of package, and the Debian package's C library.
+# components of each kind of package, and the Debian package's dependencies.
 include("${CMAKE_CURRENT_LIST_DIR}/PackageEpoch.cmake")
 
 if(CPACK_GENERATOR STREQUAL "RPM")

@@ -208,7 +208,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 # --- Time stamps, dependencies, components -----------------------------------
 
 # Time stamps from SOURCE_DATE_EPOCH, by default the last commit's time; the
-# Debian package's C library from the programs (PackageGenerator.cmake).
+# Debian package's dependencies from the programs (PackageGenerator.cmake).
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackageGenerator.cmake")
 set(CPACK_SYSGLINT_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_SYSGLINT_READELF "${CMAKE_READELF}")
