@@ -158,9 +158,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps works out the libraries the programs need, where the target's
 # libraries are installed as packages. It misses a need that no symbol carries
 # (GLIBC_ABI_DT_RELR, from packed relocations), so the C library's version is
-# also read from the programs themselves (cmake/PackageGenerator.cmake).
+# read from the programs themselves and dpkg-shlibdeps names the others;
+# cmake/PackageGenerator.cmake runs it, in place of CPack, which would name
+# libc6 a second time.
 option(SYSGLINT_DEBIAN_SHLIBDEPS "Let dpkg-shlibdeps add the libraries' dependencies to the Debian package" ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ${SYSGLINT_DEBIAN_SHLIBDEPS})
+set(CPACK_SYSGLINT_SHLIBDEPS ${SYSGLINT_DEBIAN_SHLIBDEPS})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # --- RPM ---------------------------------------------------------------------
@@ -210,7 +213,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 # --- Time stamps, dependencies, components -----------------------------------
 
 # Time stamps from SOURCE_DATE_EPOCH, by default the last commit's time; the
-# Debian package's C library from the programs (PackageGenerator.cmake).
+# Debian package's dependencies from the programs (PackageGenerator.cmake).
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackageGenerator.cmake")
 set(CPACK_SYSGLINT_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_SYSGLINT_READELF "${CMAKE_READELF}")
