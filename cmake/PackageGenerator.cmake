@@ -1,5 +1,5 @@
 # Included by CPack before it makes each package: the time stamps, the
-# components of each kind of package, and the Debian package's C library.
+# components of each kind of package, and the Debian package's dependencies.
 include("${CMAKE_CURRENT_LIST_DIR}/PackageEpoch.cmake")
 
 if(CPACK_GENERATOR STREQUAL "RPM")
@@ -11,11 +11,37 @@ elseif(CPACK_GENERATOR STREQUAL "DEB")
     # them. (rpm reads every version need itself.)
     include("${CMAKE_CURRENT_LIST_DIR}/GlibcNeeded.cmake")
     sysglint_glibc_needed(glibc "${CPACK_SYSGLINT_READELF}" ${CPACK_SYSGLINT_PROGRAMS})
+    set(depends "")
     if(NOT glibc STREQUAL "")
-        if(CPACK_DEBIAN_PACKAGE_DEPENDS)
-            string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${glibc}), ")
+        list(APPEND depends "libc6 (>= ${glibc})")
+    endif()
+    if(CPACK_DEBIAN_PACKAGE_DEPENDS)
+        list(APPEND depends "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+    endif()
+    # The other libraries, by dpkg-shlibdeps as CPack would run it, but for the
+    # C library: CPack would add its libc6 after the one above, at the version
+    # of the symbols alone.
+    if(CPACK_SYSGLINT_SHLIBDEPS)
+        find_program(SYSGLINT_DPKG_SHLIBDEPS dpkg-shlibdeps)
+        if(SYSGLINT_DPKG_SHLIBDEPS)
+            # It wants to run where a debian/control is, an empty one will do.
+            set(scratch "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/shlibdeps")
+            file(REMOVE_RECURSE "${scratch}")
+            file(WRITE "${scratch}/debian/control" "")
+            execute_process(
+                COMMAND "${SYSGLINT_DPKG_SHLIBDEPS}" --ignore-missing-info -xlibc6 -O ${CPACK_SYSGLINT_PROGRAMS}
+                WORKING_DIRECTORY "${scratch}"
+                OUTPUT_VARIABLE shlibs RESULT_VARIABLE status ERROR_VARIABLE error OUTPUT_STRIP_TRAILING_WHITESPACE)
+            file(REMOVE_RECURSE "${scratch}")
+            if(NOT status EQUAL 0)
+                message(FATAL_ERROR "dpkg-shlibdeps failed: ${error}")
+            endif()
+            if(shlibs MATCHES "shlibs:Depends=([^\n]+)")
+                list(APPEND depends "${CMAKE_MATCH_1}")
+            endif()
         else()
-            set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${glibc})")
+            message("The Debian package names the C library alone: dpkg-shlibdeps (dpkg-dev) is missing.")
         endif()
     endif()
+    list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 endif()

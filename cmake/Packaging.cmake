@@ -5,6 +5,9 @@
 
 # Installed compressed, as Debian ships them; man reads either form. gzip -n
 # leaves out the name and time stamp, so the same page gives the same bytes.
+# Each compressed file, here and below, goes into
+# SYSGLINT_INSTALLED_BUILT_FROM with what it is made from, for the install's
+# check that nothing it takes is older than that (CMakeLists.txt).
 set(SYSGLINT_MAN_PAGES sysglint.1)
 if(TARGET sysglint_new)
     list(APPEND SYSGLINT_MAN_PAGES sysglint.new.1)
@@ -22,6 +25,7 @@ foreach(page IN LISTS SYSGLINT_MAN_PAGES)
             COMMENT "Compressing manual page ${page}"
             VERBATIM)
         list(APPEND SYSGLINT_MAN_FILES "${copy}.gz")
+        string(APPEND SYSGLINT_INSTALLED_BUILT_FROM "${copy}.gz|${source}\n")
     else()
         list(APPEND SYSGLINT_MAN_FILES "${source}")
     endif()
@@ -49,6 +53,7 @@ foreach(document changelog README.md)
             COMMAND "${SYSGLINT_GZIP}" -9nkf "${path}"
             DEPENDS "${path}"
             VERBATIM)
+        string(APPEND SYSGLINT_INSTALLED_BUILT_FROM "${path}.gz|${path}\n")
         set(path "${path}.gz")
     endif()
     list(APPEND package_docs "${path}")
@@ -153,9 +158,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps works out the libraries the programs need, where the target's
 # libraries are installed as packages. It misses a need that no symbol carries
 # (GLIBC_ABI_DT_RELR, from packed relocations), so the C library's version is
-# also read from the programs themselves (cmake/PackageGenerator.cmake).
+# read from the programs themselves and dpkg-shlibdeps names the others;
+# cmake/PackageGenerator.cmake runs it, in place of CPack, which would name
+# libc6 a second time.
 option(SYSGLINT_DEBIAN_SHLIBDEPS "Let dpkg-shlibdeps add the libraries' dependencies to the Debian package" ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ${SYSGLINT_DEBIAN_SHLIBDEPS})
+set(CPACK_SYSGLINT_SHLIBDEPS ${SYSGLINT_DEBIAN_SHLIBDEPS})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # --- RPM ---------------------------------------------------------------------
@@ -205,7 +213,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 # --- Time stamps, dependencies, components -----------------------------------
 
 # Time stamps from SOURCE_DATE_EPOCH, by default the last commit's time; the
-# Debian package's C library from the programs (PackageGenerator.cmake).
+# Debian package's dependencies from the programs (PackageGenerator.cmake).
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackageGenerator.cmake")
 set(CPACK_SYSGLINT_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_SYSGLINT_READELF "${CMAKE_READELF}")

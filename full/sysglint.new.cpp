@@ -74,42 +74,18 @@ constexpr int kSecondsPerDay = 24 * kSecondsPerHour;
 constexpr double kUptimeAbove = -2147483649.0;
 constexpr double kUptimeBelow = 2147483648.0;
 
-// The deleter's type is spelled out: decltype(&std::fclose) would carry the C
-// library's nonnull attribute, which a template argument drops with a warning.
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
-
-// An open file descriptor, closed when it goes out of scope, so that every way
-// out of a reader closes it. Not copyable: one owner, one close.
-class Descriptor {
-public:
-    explicit Descriptor(int opened) : fd(opened) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor() {
-        if (fd >= 0)
-            close(fd);
-    }
-    // Negative where the open failed.
-    int get() const { return fd; }
-
-private:
-    const int fd;
-};
-
-// Hands each line of the file at path, without its line feed, to onLine until
+// Hands each line of the open file fd, without its line feed, to onLine until
 // onLine returns false or the file ends. A last line without a line feed is a
 // line too. A read error ends the reading as the end of the file does, except
-// that the unfinished line it interrupts is dropped.
+// that the unfinished line it interrupts is dropped. Returns at any of these;
+// the caller closes fd.
 //
 // The file is read in large blocks straight into our buffer, and lines are
 // handed out as views of it; only a line longer than the whole buffer is
 // gathered in a string of its own. A stream's getline costs several times more
 // per line.
 template <typename OnLine>
-void forEachLine(const char *path, OnLine onLine) {
-    const Descriptor file(open(path, O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        return;
+void readLines(int fd, OnLine &onLine) {
     // On the heap: on the stack the block would make the program need far
     // more stack than the password lookup does, and in static storage it would
     // raise the memory the program needs before it can start at all. Left
@@ -142,7 +118,7 @@ void forEachLine(const char *path, OnLine onLine) {
                 end -= start;
                 start = 0;
             }
-            const ssize_t got = read(file.get(), readBlock + end, kReadBlockSize - end);
+            const ssize_t got = read(fd, readBlock + end, kReadBlockSize - end);
             if (got < 0)
                 return;
             ended = got == 0;
@@ -157,6 +133,18 @@ void forEachLine(const char *path, OnLine onLine) {
             return;
         longLine.clear();
     }
+}
+
+// Opens the file at path and hands its lines to onLine, as readLines does.
+// The one close of the file is here, after readLines has returned on whatever
+// path it ended; a file that cannot be opened has no lines.
+template <typename OnLine>
+void forEachLine(const char *path, OnLine onLine) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    readLines(fd, onLine);
+    close(fd);
 }
 
 std::pair<std::string, std::string> getUserShell() {
@@ -227,9 +215,14 @@ std::string getKernelVersion() {
 }
 
 std::string getUptime() {
-    const File file(std::fopen(kUptimePath, "r"), &std::fclose);
+    std::FILE *fp = std::fopen(kUptimePath, "r");
+    if (fp == nullptr)
+        return std::string(kUnknown);
+    // Read, close, then decide: the one fclose is reached on every path.
     double seconds = 0;
-    if (!file || std::fscanf(file.get(), "%lf", &seconds) != 1)
+    const int numbersRead = std::fscanf(fp, "%lf", &seconds);
+    std::fclose(fp);
+    if (numbersRead != 1)
         return std::string(kUnknown);
     // Also false for NaN, so only finite uptimes that fit go on.
     if (!(seconds > kUptimeAbove && seconds < kUptimeBelow))

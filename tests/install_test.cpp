@@ -253,9 +253,15 @@ TEST_F(DebianPackage, ControlFieldsDescribeThisRelease) {
     EXPECT_TRUE(fields["Homepage"].starts_with("https://")) << fields["Homepage"];
     // A synopsis line, then an extended description.
     EXPECT_TRUE(fields["Description"].starts_with(kDescriptionSummary + "\n ")) << fields["Description"];
-    // Worked out by dpkg-shlibdeps from the programs, not written by hand.
-    EXPECT_TRUE(sandbox::Pattern("(^|, )libc6 \\(>= [0-9.]+\\)").search(fields["Depends"]).has_value())
-        << fields["Depends"];
+    // Each package once, as Debian's own tools write the field: two clauses
+    // of one package are two answers to what it needs. Which libc6 is
+    // DebianPackageDeclaresItsCLibrary's to check.
+    std::map<std::string, int> named;
+    for (const auto &groups : sandbox::Pattern("(?:^|[,|])\\s*([a-z0-9][a-z0-9+.-]*)").searchAll(fields["Depends"]))
+        ++named[groups[1]];
+    EXPECT_TRUE(named.contains("libc6")) << fields["Depends"];
+    for (const auto &[package, count] : named)
+        EXPECT_EQ(count, 1) << package << " in " << fields["Depends"];
 }
 
 // Debian's name for the architecture an ELF file is built for, from its header

@@ -1,9 +1,10 @@
-# Fails when a package declares an older C library than its programs need:
+# Fails when a package declares another C library than its programs need:
 # the release the programs need by the rule of cmake/GlibcNeeded.cmake,
-# against the package's own dependency (a .deb's libc6 in Depends, an .rpm's
-# requirements of glibc's libraries, libc.so.6(GLIBC_...) and the like, read
-# by the same rule). With such a package the system installs the programs,
-# and then their loader refuses to start them.
+# against the package's own dependency (a .deb's libc6 in Depends, which it
+# must name once, an .rpm's requirements of glibc's libraries,
+# libc.so.6(GLIBC_...) and the like, read by the same rule). With an older
+# one the system installs the programs, and then their loader refuses to
+# start them; a newer one keeps them off systems they run on.
 #
 #   cmake -DPACKAGE=FILE -DREADELF=readelf -DSCRATCH_DIR=DIR -P package_libc.cmake
 foreach(variable PACKAGE READELF SCRATCH_DIR)
@@ -30,14 +31,27 @@ set(declared "")
 if(name MATCHES "\\.deb$")
     run(ignored dpkg-deb -x "${PACKAGE}" "${SCRATCH_DIR}")
     run(depends dpkg-deb --field "${PACKAGE}" Depends)
-    string(REGEX MATCHALL "(^|[ ,])libc6 \\(>= [0-9.]+\\)" clauses "${depends}")
+    string(STRIP "${depends}" depends)
     set(field "Depends: ${depends}")
+    # Every clause that names libc6, alternatives too, must be the one
+    # "libc6 (>= VERSION)".
+    string(REGEX REPLACE "[,|]" ";" clauses "${depends}")
+    set(libc_clauses "")
     foreach(clause IN LISTS clauses)
-        string(REGEX REPLACE ".*>= ([0-9.]+)\\)" "\\1" version "${clause}")
-        if(declared STREQUAL "" OR version VERSION_GREATER declared)
-            set(declared "${version}")
+        string(STRIP "${clause}" clause)
+        if(clause MATCHES "^libc6([ :(]|$)")
+            list(APPEND libc_clauses "${clause}")
         endif()
     endforeach()
+    list(LENGTH libc_clauses count)
+    if(count GREATER 1)
+        message(FATAL_ERROR "${name} names libc6 ${count} times (${field})")
+    endif()
+    if(libc_clauses MATCHES "^libc6 \\(>= ([0-9.]+)\\)$")
+        set(declared "${CMAKE_MATCH_1}")
+    elseif(count EQUAL 1)
+        message(FATAL_ERROR "${name}: its libc6 is not \"libc6 (>= VERSION)\" (${field})")
+    endif()
 elseif(name MATCHES "\\.rpm$")
     # CMake's tar reads an RPM's payload.
     execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${PACKAGE}" WORKING_DIRECTORY "${SCRATCH_DIR}"
@@ -72,8 +86,8 @@ endif()
 if(declared STREQUAL "")
     message(FATAL_ERROR "${name}: its programs need glibc ${needed}, and it declares no C library (${field})")
 endif()
-if(declared VERSION_LESS needed)
+if(NOT declared VERSION_EQUAL needed)
     message(FATAL_ERROR "${name}: its programs need glibc ${needed} (GLIBC_ version needs), "
-        "but it declares only ${declared} (${field})")
+        "but it declares ${declared} (${field})")
 endif()
 message(STATUS "${name}: needs GLIBC_${needed}, declares ${declared}")

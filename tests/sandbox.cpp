@@ -168,7 +168,7 @@ bool loadsFakeSys(const Scene &scene) {
     });
 }
 
-// Reads the three pipes until all are closed or time runs out.
+// Reads the pipes until each is at its end or time runs out; run closes them.
 void collect(pid_t child, int outFd, int errFd, int statusFd, int reportFd, Outcome &outcome) {
     const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
     struct Source {
@@ -198,17 +198,48 @@ void collect(pid_t child, int outFd, int errFd, int statusFd, int reportFd, Outc
                 continue;
             char buffer[65536];
             const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
+            if (got > 0)
                 open[i].sink->append(buffer, static_cast<std::size_t>(got));
-            } else {
-                close(fds[i].fd);
+            else
                 open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
-            }
         }
     }
-    for (const auto &source : open)
-        close(source.fd);
 }
+
+// Closes a descriptor that is open, and marks it closed.
+void closeOnce(int &fd) {
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+// What run makes for one case: its scratch folder, the pipes or terminal and
+// the shared page. All of it is undone here, whichever way run ends, a failed
+// step or an exception included.
+struct Made {
+    fs::path root;
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    int statusPipe[2] = {-1, -1};
+    int reportPipe[2] = {-1, -1};
+    long *writesBeforeExec = nullptr;
+
+    Made() = default;
+    Made(const Made &) = delete;
+    Made &operator=(const Made &) = delete;
+    ~Made() {
+        // The descriptors first: removing the folder takes some.
+        for (int *ends : {outPipe, errPipe, statusPipe, reportPipe}) {
+            closeOnce(ends[0]);
+            closeOnce(ends[1]);
+        }
+        if (writesBeforeExec != nullptr)
+            munmap(writesBeforeExec, sizeof(long));
+        std::error_code ignored;
+        if (!root.empty())
+            fs::remove_all(root, ignored);
+    }
+};
 
 }  // namespace
 
@@ -372,14 +403,59 @@ bool available(std::string *whyNot) {
     return reason.empty();
 }
 
-Outcome run(const std::string &binary, const Scene &scene) {
+Outcome run(const std::string &binary, const Scene &scene, const std::string &scratchParent) {
     Outcome outcome;
-    char pattern[] = "/tmp/sysglint-sandbox-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    Made made;
+    const Scene::Output output = scene.output;
+    // The pipes or terminal before the folder: where this process is out of
+    // descriptors, their step fails with no folder made yet, and a later step
+    // that fails for want of one gives them back first, for the removal of the
+    // folder, which opens each of its directories. Each end is -1 until opened
+    // and once closed.
+    int *const outPipe = made.outPipe;
+    int *const errPipe = made.errPipe;
+    int *const statusPipe = made.statusPipe;
+    int *const reportPipe = made.reportPipe;
+    bool opened = pipe2(errPipe, O_CLOEXEC) == 0 && pipe2(statusPipe, O_CLOEXEC) == 0 &&
+                  (!scene.reportPipe || pipe2(reportPipe, O_CLOEXEC) == 0);
+    if (opened && (output == Scene::Output::Pipe || output == Scene::Output::BrokenPipe))
+        opened = pipe2(outPipe, O_CLOEXEC) == 0;
+    if (opened && output == Scene::Output::BrokenPipe)
+        closeOnce(outPipe[0]);
+    if (opened && output == Scene::Output::Terminal) {
+        // outPipe[0] is the master side, outPipe[1] the slave the program writes
+        // to, raw so that the bytes arrive as they were written.
+        outPipe[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        opened = outPipe[0] >= 0 && grantpt(outPipe[0]) == 0 && unlockpt(outPipe[0]) == 0 &&
+                 (outPipe[1] = open(ptsname(outPipe[0]), O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0 &&
+                 tcgetattr(outPipe[1], &raw) == 0;
+        cfmakeraw(&raw);
+        opened = opened && tcsetattr(outPipe[1], TCSANOW, &raw) == 0;
+    }
+    if (!opened) {
+        outcome.setupError = "pipe or terminal failed";
+        return outcome;
+    }
+
+    // The child notes here how many writes it made itself before the exec
+    // (the user namespace's maps), so that only the program's are counted.
+    void *page = mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) {
+        outcome.setupError = "mmap failed";
+        return outcome;
+    }
+    made.writesBeforeExec = static_cast<long *>(page);
+    long *const writesBeforeExec = made.writesBeforeExec;
+    *writesBeforeExec = -1;
+
+    std::string pattern = scratchParent + "/sysglint-sandbox-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
         outcome.setupError = "mkdtemp failed";
         return outcome;
     }
-    const fs::path root = pattern;
+    made.root = pattern;
+    const fs::path &root = made.root;
     chmod(root.c_str(), 0755);
     const fs::path etc = root / "etc";
     const fs::path proc = root / "proc";
@@ -422,7 +498,6 @@ Outcome run(const std::string &binary, const Scene &scene) {
         preloads.push_back(target);
         writeFile(target, "", 0644);
     }
-    const Scene::Output output = scene.output;
     const fs::path stdoutFile = root / "stdout";
     if (output == Scene::Output::File)
         writeFile(stdoutFile, "", 0644);
@@ -476,44 +551,6 @@ Outcome run(const std::string &binary, const Scene &scene) {
     for (auto &setting : envp)
         envpPointers.push_back(setting.data());
     envpPointers.push_back(nullptr);
-
-    int outPipe[2] = {-1, -1};
-    int errPipe[2];
-    int statusPipe[2];
-    int reportPipe[2] = {-1, -1};
-    bool made = pipe2(errPipe, O_CLOEXEC) == 0 && pipe2(statusPipe, O_CLOEXEC) == 0 &&
-                (!scene.reportPipe || pipe2(reportPipe, O_CLOEXEC) == 0);
-    if (made && (output == Scene::Output::Pipe || output == Scene::Output::BrokenPipe))
-        made = pipe2(outPipe, O_CLOEXEC) == 0;
-    if (made && output == Scene::Output::BrokenPipe) {
-        close(outPipe[0]);
-        outPipe[0] = -1;
-    }
-    if (made && output == Scene::Output::Terminal) {
-        // outPipe[0] is the master side, outPipe[1] the slave the program writes
-        // to, raw so that the bytes arrive as they were written.
-        outPipe[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios raw{};
-        made = outPipe[0] >= 0 && grantpt(outPipe[0]) == 0 && unlockpt(outPipe[0]) == 0 &&
-               (outPipe[1] = open(ptsname(outPipe[0]), O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0 &&
-               tcgetattr(outPipe[1], &raw) == 0;
-        cfmakeraw(&raw);
-        made = made && tcsetattr(outPipe[1], TCSANOW, &raw) == 0;
-    }
-    if (!made) {
-        outcome.setupError = "pipe or terminal failed";
-        return outcome;
-    }
-
-    // The child notes here how many writes it made itself before the exec
-    // (the user namespace's maps), so that only the program's are counted.
-    auto *writesBeforeExec =
-        static_cast<long *>(mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    if (writesBeforeExec == MAP_FAILED) {
-        outcome.setupError = "mmap failed";
-        return outcome;
-    }
-    *writesBeforeExec = -1;
 
     const bool ownUserNamespace = needsUserNamespace();
     const pid_t child = fork();
@@ -571,19 +608,13 @@ Outcome run(const std::string &binary, const Scene &scene) {
         execve(valgrind ? kValgrind : program.c_str(), argvPointers.data(), envpPointers.data());
         childFails(status, "execve");
     }
-    if (outPipe[1] >= 0)
-        close(outPipe[1]);
-    if (reportPipe[1] >= 0)
-        close(reportPipe[1]);
-    close(errPipe[1]);
-    close(statusPipe[1]);
+    // The program's ends: the pipes reach their end when it exits.
+    closeOnce(outPipe[1]);
+    closeOnce(reportPipe[1]);
+    closeOnce(errPipe[1]);
+    closeOnce(statusPipe[1]);
     if (child < 0) {
         outcome.setupError = "fork failed";
-        close(outPipe[0]);
-        close(errPipe[0]);
-        close(statusPipe[0]);
-        close(reportPipe[0]);
-        munmap(writesBeforeExec, sizeof(long));
         return outcome;
     }
     collect(child, outPipe[0], errPipe[0], statusPipe[0], reportPipe[0], outcome);
@@ -597,7 +628,6 @@ Outcome run(const std::string &binary, const Scene &scene) {
         if (total >= 0 && *writesBeforeExec >= 0)
             outcome.writes = total - *writesBeforeExec;
     }
-    munmap(writesBeforeExec, sizeof(long));
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFEXITED(status))
@@ -609,8 +639,6 @@ Outcome run(const std::string &binary, const Scene &scene) {
     if (valgrind) {
         outcome.valgrindLog = readFile(valgrindLog.string());
     }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return outcome;
 }
 

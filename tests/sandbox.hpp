@@ -142,8 +142,10 @@ bool underValgrind();
 // namespace; why not, if it cannot.
 bool available(std::string *whyNot);
 
-// Runs the program at binary in a sandbox made from scene.
-Outcome run(const std::string &binary, const Scene &scene);
+// Runs the program at binary in a sandbox made from scene, in a scratch folder
+// of its own in scratchParent. Whichever way it ends, a failed step or an
+// exception included, the folder is gone and every descriptor it opened closed.
+Outcome run(const std::string &binary, const Scene &scene, const std::string &scratchParent = "/tmp");
 
 // For a child about to exec: a mount namespace of its own, private from the
 // machine's, inside a user namespace of its own where not root, in which the
