@@ -2,7 +2,11 @@
 # components of each kind of package, and the Debian package's dependencies.
 include("${CMAKE_CURRENT_LIST_DIR}/PackageEpoch.cmake")
 
-if(CPACK_GENERATOR STREQUAL "RPM")
+if(CPACK_GENERATOR STREQUAL "External")
+    # The tarball (cmake/Tarball.cmake): what a plain install puts in place,
+    # staged as one tree.
+    set(CPACK_MONOLITHIC_INSTALL ON)
+elseif(CPACK_GENERATOR STREQUAL "RPM")
     set(CPACK_COMPONENTS_ALL Unspecified rpm_doc)
 elseif(CPACK_GENERATOR STREQUAL "DEB")
     set(CPACK_COMPONENTS_ALL Unspecified package_doc)

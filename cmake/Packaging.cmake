@@ -99,7 +99,13 @@ set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 option(SYSGLINT_DEBIAN_PACKAGE "Make a Debian package beside the tarball" ON)
 # An RPM package as well, for distributions of that family (rpm's rpmbuild).
 option(SYSGLINT_RPM_PACKAGE "Make an RPM package beside the tarball" OFF)
-set(CPACK_GENERATOR TGZ)
+# The tarball comes from CPack's External generator, whose script
+# cmake/Tarball.cmake makes it without the directory entries that CPack's own
+# tarballs (TGZ) hold; that script says why. The generator also leaves its
+# description of the components, a .json file, beside the packages.
+set(CPACK_GENERATOR External)
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/Tarball.cmake")
 if(NOT SYSGLINT_MUSL)
     if(SYSGLINT_DEBIAN_PACKAGE)
         list(APPEND CPACK_GENERATOR DEB)

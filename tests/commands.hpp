@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +86,17 @@ inline Result runCommand(const std::vector<std::string> &argv, const std::vector
     result.out = sandbox::readFile(outPath);
     result.err = sandbox::readFile(errPath);
     return result;
+}
+
+// The full path of a program found on this machine's PATH, or empty.
+inline std::string onPath(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
+            return dir + "/" + name;
+    return "";
 }
 
 inline ::testing::AssertionResult succeeded(const std::vector<std::string> &argv, const Result &result) {

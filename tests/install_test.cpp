@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,12 @@ std::string joined(const std::set<std::string> &names) {
     return text;
 }
 
+mode_t currentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 // The text of a manual page as installed: compressed or not.
 std::string manualText(const fs::path &page) {
     if (kManSuffix.empty())
@@ -85,6 +93,7 @@ struct Way {
     std::string prefix;                    // where bin/ and share/ land, relative to the root
     std::set<std::string> extraFiles;      // beyond the programs and manual pages
     bool fromThisBuild;                    // the programs are the build's own bytes
+    bool directoriesByUmask;               // it brings no directories: they are made by the umask
     std::function<std::string()> package;  // the package it unpacks, if any
     std::function<std::vector<std::string>(const fs::path &root)> command;
     std::function<std::vector<std::string>(const fs::path &root)> env;
@@ -104,11 +113,12 @@ std::vector<Way> ways() {
     const auto destdir = [](const fs::path &root) { return std::vector<std::string>{"DESTDIR=" + root.string()}; };
     const std::string doc = "usr/share/doc/sysglint/";
     return {
-        {"CMakeInstallToUsr", "usr", {}, true, nullptr, cmakeInstall("/usr"), destdir},
-        {"CMakeInstallToOpt", "opt/sysglint", {}, true, nullptr, cmakeInstall("/opt/sysglint"), destdir},
+        {"CMakeInstallToUsr", "usr", {}, true, false, nullptr, cmakeInstall("/usr"), destdir},
+        {"CMakeInstallToOpt", "opt/sysglint", {}, true, false, nullptr, cmakeInstall("/opt/sysglint"), destdir},
         {"DebianPackage",
          "usr",
          {doc + "copyright", doc + "changelog.gz", doc + "README.md.gz"},
+         false,
          false,
          debPath,
          [](const fs::path &root) {
@@ -119,6 +129,7 @@ std::vector<Way> ways() {
          tarballTopDir(),
          {},
          false,
+         true,
          tarballPath,
          [](const fs::path &root) {
              return std::vector<std::string>{"tar", "-xzf", tarballPath(), "-C", root.string()};
@@ -153,11 +164,12 @@ TEST_P(Installed, HoldsTheProgramsAndTheirManualPagesAlone) {
     const auto found = filesUnder(root());
     EXPECT_EQ(found, expected) << "installed:\n" << joined(found) << "expected:\n" << joined(expected);
 
-    // Whatever the umask of whoever built or installed. (The tarball holds
-    // no entry for its top directory, so tar makes that one by the umask.)
+    // Whatever the umask of whoever built or installed; but the tarball's
+    // directories are made by the umask of whoever unpacks it.
+    const auto directoryMode = way.directoriesByUmask ? fs::perms(0777 & ~currentUmask()) : fs::perms(0755);
     for (const auto &entry : fs::recursive_directory_iterator(root() / way.prefix))
         if (entry.is_directory() && !entry.is_symlink())
-            EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms(0755)) << entry.path();
+            EXPECT_EQ(entry.status().permissions() & fs::perms::all, directoryMode) << entry.path();
     for (const std::string program : {"bin/sysglint", "bin/sysglint.new"}) {
         const auto permissions = fs::status(at(program)).permissions();
         EXPECT_EQ(permissions & fs::perms::all, fs::perms(0755)) << program;
@@ -210,6 +222,146 @@ TEST_P(Installed, ProgramsWriteTheGoldenReports) {
 INSTANTIATE_TEST_SUITE_P(Ways, Installed, ::testing::ValuesIn(ways()), [](const ::testing::TestParamInfo<Way> &info) {
     return info.param.name;
 });
+
+// --- The README's tarball lines over a private ~/.local ---------------------
+
+// A line of the README that unpacks the tarball into ~/.local: found by its
+// words (tools/readme-line) and run as printed, with VERSION and ARCH put in,
+// from a folder that holds the tarball where the line looks for it.
+struct TarballLine {
+    std::string name;
+    std::string words;
+    std::string tarballFolder;  // relative to the folder the line runs in
+};
+
+// The tar the line finds: the machine's GNU tar, or busybox's, as in a bare
+// system of busybox alone.
+struct Tar {
+    std::string name;
+    std::string program;  // looked up on PATH, and run as tar
+    std::string package;  // Debian's, that brings it
+};
+
+void PrintTo(const TarballLine &line, std::ostream *out) { *out << line.name; }
+void PrintTo(const Tar &tar, std::ostream *out) { *out << tar.name; }
+
+const std::vector<TarballLine> kTarballLines = {
+    {"Download", "tar -xzf sysglint-VERSION-linux-ARCH.tar.gz", "."},
+    {"Install", "mkdir -p ~/.local && tar -xzf build/release/packages/", "build/release/packages"},
+};
+const std::vector<Tar> kTars = {{"GnuTar", "tar", "tar"}, {"BusyboxTar", "busybox", "busybox-static"}};
+
+// Not 022, so that a folder made with the mode of a tarball's entry (755) in
+// place of the umask's shows.
+constexpr mode_t kUnpackUmask = 027;
+// As root, ~/.local belongs to another account, so that a tar that hands a
+// directory to the tarball's owner shows too.
+constexpr uid_t kHomeOwner = 4321;
+
+std::string modeAndOwner(mode_t mode, uid_t uid, gid_t gid) {
+    std::ostringstream text;
+    text << std::oct << mode << std::dec << " " << uid << ":" << gid;
+    return text.str();
+}
+
+std::string modeAndOwner(const fs::path &path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return "missing";
+    return modeAndOwner(status.st_mode & 07777, status.st_uid, status.st_gid);
+}
+
+std::string described(const std::map<std::string, std::string> &directories) {
+    std::string text;
+    for (const auto &[path, state] : directories)
+        text += "  " + path + ": " + state + "\n";
+    return text;
+}
+
+class TarballIntoHome : public ::testing::TestWithParam<std::tuple<TarballLine, Tar>> {};
+
+// The existing folders of ~/.local keep their mode and owner; those the
+// tarball needs are made by the umask, the user's own.
+TEST_P(TarballIntoHome, LeavesAPrivateLocalAsItWas) {
+    THIS_BUILD_REQUIRED();
+    PACKAGE_REQUIRED(tarballPath());
+    const auto &[line, tar] = GetParam();
+    const std::string tarProgram = commands::onPath(tar.program);
+    if (tarProgram.empty()) {
+        const std::string why = tar.program + " is not installed (apt-get install " + tar.package + ")";
+        if (sandbox::skipIsFailure())
+            FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    const std::vector<std::string> find{kSourceDir + "/tools/readme-line", line.words};
+    const auto found = runCommand(find);
+    ASSERT_TRUE(succeeded(find, found));
+    std::string command = found.out.substr(0, found.out.find('\n'));
+    for (const auto &[placeholder, value] :
+         std::vector<std::pair<std::string, std::string>>{{"VERSION", kVersion}, {"ARCH", kArchitecture}})
+        for (auto at = command.find(placeholder); at != std::string::npos; at = command.find(placeholder, at))
+            command.replace(at, placeholder.size(), value);
+
+    const ScratchDir scratch;
+    const fs::path home = scratch.path() / "home";
+    const fs::path local = home / ".local";
+    const bool root = geteuid() == 0;
+    const uid_t owner = root ? kHomeOwner : geteuid();
+    const gid_t group = root ? kHomeOwner : getegid();
+    const auto named = [](const fs::path &relative) {
+        return relative == "." ? std::string("~/.local") : "~/.local/" + relative.string();
+    };
+    std::map<std::string, std::string> expected;
+    for (const std::string folder : {".", "bin", "share"}) {
+        const fs::path path = local / folder;
+        fs::create_directories(path);
+        ASSERT_EQ(chown(path.c_str(), owner, group), 0) << path;
+        ASSERT_EQ(chmod(path.c_str(), 0700), 0) << path;
+        expected[named(folder)] = modeAndOwner(0700, owner, group);
+    }
+    for (const std::string folder : {"share/man", "share/man/man1"})
+        expected[named(folder)] = modeAndOwner(0777 & ~kUnpackUmask, geteuid(), getegid());
+
+    const fs::path folder = scratch.path() / "folder";
+    fs::create_directories(folder / line.tarballFolder);
+    fs::create_symlink(tarballPath(), folder / line.tarballFolder / (tarballTopDir() + ".tar.gz"));
+    const fs::path tarDir = scratch.path() / "tar";
+    fs::create_directories(tarDir);
+    fs::create_symlink(tarProgram, tarDir / "tar");
+    const char *path = std::getenv("PATH");
+    std::ostringstream script;
+    script << "umask " << std::oct << kUnpackUmask << " && cd '" << folder.string() << "' && " << command;
+    const std::vector<std::string> argv{
+        "env",
+        "HOME=" + home.string(),
+        "PATH=" + tarDir.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+        "sh",
+        "-c",
+        script.str()};
+    const auto result = runCommand(argv);
+    ASSERT_TRUE(succeeded(argv, result));
+
+    std::set<std::string> files;
+    for (const std::string file :
+         {"bin/sysglint", "bin/sysglint.new", "share/man/man1/sysglint.1", "share/man/man1/sysglint.new.1"})
+        files.insert(file + (file.starts_with("share/") ? kManSuffix : ""));
+    const auto unpacked = filesUnder(local);
+    EXPECT_EQ(unpacked, files) << "unpacked:\n" << joined(unpacked) << "expected:\n" << joined(files);
+    std::map<std::string, std::string> directories{{named("."), modeAndOwner(local)}};
+    for (const auto &entry : fs::recursive_directory_iterator(local))
+        if (entry.is_directory() && !entry.is_symlink())
+            directories[named(fs::relative(entry.path(), local))] = modeAndOwner(entry.path());
+    EXPECT_TRUE(directories == expected) << command << "\nleft the folders (mode, owner) so:\n"
+                                         << described(directories) << "where they should be:\n"
+                                         << described(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TarballIntoHome, ::testing::Combine(::testing::ValuesIn(kTarballLines), ::testing::ValuesIn(kTars)),
+    [](const ::testing::TestParamInfo<std::tuple<TarballLine, Tar>> &info) {
+        return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+    }
+);
 
 // --- The Debian package's own metadata and documents ------------------------
 

@@ -46,6 +46,7 @@
 #include "sandbox.hpp"
 
 namespace fs = std::filesystem;
+using commands::onPath;
 using commands::runCommand;
 using commands::ScratchDir;
 using commands::succeeded;
@@ -145,17 +146,6 @@ std::vector<Route> routes() {
          }},
         {"NotInstalled", Where::Nowhere, [](const fs::path &, const fs::path &) {}},
     };
-}
-
-// The full path of a program found on this machine's PATH, or empty.
-std::string onPath(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
-            return dir + "/" + name;
-    return "";
 }
 
 [[noreturn]] void childFails(int statusFd, const std::string &step) {
