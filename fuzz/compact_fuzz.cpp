@@ -6,9 +6,11 @@
 // Each input is also answered by a reference written plainly from the wording
 // of sysglint(1), quoted above each one, never from the program's own format
 // strings: on the whole input at once, cut into the 511-byte pieces the page
-// describes. A probe whose answer differs aborts like a crash. Like the
-// program, the target uses the C library alone, so it also builds under
-// MemorySanitizer.
+// describes. A probe whose answer differs aborts like a crash. The
+// placeholders the references give are the test suite's (tests/reports.hpp),
+// so that one changed in the program alone, or in the suite alone, fails here
+// as it does there. Like the program, the target uses the C library alone, so
+// it also builds under MemorySanitizer.
 #define main sysglint_compact_main
 #include "../compact/sysglint.cpp"
 #undef main
@@ -16,6 +18,9 @@
 #include <math.h>
 
 #include "fixed_path.hpp"
+
+#define SYSGLINT_REPORTS_PLACEHOLDERS_ONLY 1
+#include "../tests/reports.hpp"
 
 namespace {
 
@@ -58,11 +63,15 @@ REFERENCE char *copy_of(const char *bytes, size_t length) {
     return text;
 }
 
+REFERENCE char *copy_text(const char *text) {
+    return copy_of(text, strlen(text));
+}
+
 // sysglint(1): "The distribution name: the value of the first line of
 // /etc/os-release that begins with PRETTY_NAME=. A leading double quote is
 // removed, and the value is cut at its last double quote", where "lines are
 // read in pieces of at most 511 bytes, and each piece is taken as a line of
-// its own"; "Linux" where no line has PRETTY_NAME=.
+// its own"; the placeholder where no line has PRETTY_NAME=.
 REFERENCE char *reference_os(const char *file, size_t size) {
     for (size_t at = 0, length; (length = piece_at(file, size, at)) != 0; at += length) {
         const char *piece = file + at;
@@ -82,7 +91,7 @@ REFERENCE char *reference_os(const char *file, size_t size) {
         }
         return copy_of(value, value_length);
     }
-    return copy_of("Linux", 5);
+    return copy_text(reports::kCompactPlaceholderTexts.distro);
 }
 
 // Appends a number in decimal, with its minus sign where it is negative.
@@ -110,6 +119,7 @@ REFERENCE size_t append_text(char *text, size_t length, const char *more, size_t
 // model (count cores). Every line of /proc/cpuinfo that begins with model name
 // is counted; the model is the text of the first such line that has any,
 // starting two characters after its colon, and at most 255 bytes of it."
+// And the placeholder where none has any.
 REFERENCE char *reference_cpu(const char *file, size_t size) {
     char model[256] = "";
     size_t model_length = 0;
@@ -136,7 +146,7 @@ REFERENCE char *reference_cpu(const char *file, size_t size) {
         memcpy(model, value, model_length);
     }
     if (model_length == 0)
-        return copy_of("unknown", 7);
+        return copy_text(reports::kCompactPlaceholderTexts.cpu);
     char text[512];
     size_t length = append_text(text, 0, model, model_length);
     length = append_text(text, length, " (", 2);
@@ -157,9 +167,9 @@ REFERENCE size_t append_part(char *text, size_t length, long long number, char u
 // sysglint(1): "The time since boot in days, hours and minutes, such as
 // 1d 2h 3m, from the first number in /proc/uptime. Zero days are left out,
 // and so are zero hours when there are no days, as in 1d 0h 0m, 2h 0m and 5m;
-// seconds are never shown and nothing is rounded." And "unknown" where there
-// is "no usable number at its start": none, or one that is not finite or
-// whose whole seconds do not fit 32 bits.
+// seconds are never shown and nothing is rounded." And the placeholder where
+// there is "no usable number at its start": none, or one that is not finite
+// or whose whole seconds do not fit 32 bits.
 REFERENCE char *reference_uptime(const char *file, size_t size) {
     // Terminated for sscanf, which stops at a NUL as fscanf stops at any
     // other byte that cannot continue a number.
@@ -168,7 +178,7 @@ REFERENCE char *reference_uptime(const char *file, size_t size) {
     const int numbers = sscanf(text, "%lf", &seconds);
     free(text);
     if (numbers != 1 || !isfinite(seconds) || trunc(seconds) < -2147483648.0 || trunc(seconds) > 2147483647.0)
-        return copy_of("unknown", 7);
+        return copy_text(reports::kCompactPlaceholderTexts.uptime);
     // Whole minutes since boot, then how many whole days, hours of the day
     // and minutes of the hour they make.
     const long long since_boot = (long long)trunc(seconds) / 60;

@@ -5,7 +5,9 @@
 // Each input is also answered by a reference written plainly from the wording
 // of sysglint.new(1), quoted above each one, never from the program's own
 // code: on the whole input at once, with no reader and no blocks. A probe
-// whose answer differs aborts like a crash.
+// whose answer differs aborts like a crash. The placeholders the references
+// give are the test suite's (tests/reports.hpp), so that one changed in the
+// program alone, or in the suite alone, fails here as it does there.
 #define main sysglint_full_main
 #include "../full/sysglint.new.cpp"
 #undef main
@@ -18,6 +20,9 @@
 #include <vector>
 
 #include "fixed_path.hpp"
+
+#define SYSGLINT_REPORTS_PLACEHOLDERS_ONLY 1
+#include "../tests/reports.hpp"
 
 namespace {
 
@@ -42,7 +47,7 @@ REFERENCE bool beginsWith(std::string_view line, std::string_view key) {
 
 // sysglint.new(1): "The distribution name: the value of the first line of
 // /etc/os-release that begins with PRETTY_NAME=, with one leading and one
-// trailing double quote removed"; "unknown linux" where no line has it.
+// trailing double quote removed"; the placeholder where no line has it.
 REFERENCE std::string referenceOSName(std::string_view file) {
     for (std::string_view line; nextLine(file, line);) {
         if (!beginsWith(line, "PRETTY_NAME="))
@@ -54,13 +59,13 @@ REFERENCE std::string referenceOSName(std::string_view file) {
             value.remove_suffix(1);
         return std::string(value);
     }
-    return "unknown linux";
+    return reports::kFullPlaceholderTexts.distro;
 }
 
 // sysglint.new(1): "The processor model and the number of processor entries,
 // as model (count cores). Every line of /proc/cpuinfo that begins with model
 // name is counted; the model is the text of the first such line that has any,
-// starting two characters after its colon"; "unknown CPU" where none has.
+// starting two characters after its colon"; the placeholder where none has.
 REFERENCE std::string referenceCPUInfo(std::string_view file) {
     std::string model;
     long count = 0;
@@ -73,25 +78,26 @@ REFERENCE std::string referenceCPUInfo(std::string_view file) {
             model = std::string(line.substr(colon + 2));
     }
     if (model.empty())
-        return "unknown CPU";
+        return reports::kFullPlaceholderTexts.cpu;
     return model + " (" + std::to_string(count) + " cores)";
 }
 
 // sysglint.new(1): "The time since boot in days, hours and minutes, such as
 // 1d 2h 3m, from the first number in /proc/uptime. Zero days and zero hours
 // are left out, as in 1d 0m and 5m; seconds are never shown and nothing is
-// rounded." And "unknown" where there is "no usable number at its start":
-// none, or one that is not finite or whose whole seconds do not fit 32 bits.
+// rounded." And the placeholder where there is "no usable number at its
+// start": none, or one that is not finite or whose whole seconds do not fit
+// 32 bits.
 REFERENCE std::string referenceUptime(std::string_view file) {
     // Terminated for sscanf, which stops at a NUL as fscanf stops at any
     // other byte that cannot continue a number.
     const std::string text(file);
     double seconds = 0;
     if (std::sscanf(text.c_str(), "%lf", &seconds) != 1 || !std::isfinite(seconds))
-        return "unknown";
+        return reports::kFullPlaceholderTexts.uptime;
     const double whole = std::trunc(seconds);
     if (whole < -2147483648.0 || whole > 2147483647.0)
-        return "unknown";
+        return reports::kFullPlaceholderTexts.uptime;
     // Whole minutes since boot, then how many whole days, hours of the day
     // and minutes of the hour they make.
     const long long sinceBoot = static_cast<long long>(whole) / 60;

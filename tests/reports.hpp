@@ -3,6 +3,46 @@
 // check them, so a fault in a program's fixed texts cannot hide in both.
 #pragma once
 
+namespace reports {
+
+// What each row shows where its source gives nothing (and, in the compact
+// edition, where a text cannot be made for lack of memory). Every test, the
+// check of the documents and the fuzz targets' references take the
+// placeholders from here. The texts come first and in the core language
+// alone, since the compact edition's fuzz target uses the C library alone:
+// with SYSGLINT_REPORTS_PLACEHOLDERS_ONLY defined, they are all this header
+// holds.
+inline constexpr char kUnknownText[] = "unknown";
+struct FullPlaceholderTexts {
+    const char *user, *host, *distro, *shell, *cpu, *kernel, *uptime, *procs;
+};
+inline constexpr FullPlaceholderTexts kFullPlaceholderTexts{
+    .user = kUnknownText,
+    .host = kUnknownText,
+    .distro = "unknown linux",
+    .shell = kUnknownText,
+    .cpu = "unknown CPU",
+    .kernel = "unknown kernel",
+    .uptime = kUnknownText,
+    .procs = "unknown procs",
+};
+struct CompactPlaceholderTexts {
+    const char *user, *host, *distro, *shell, *cpu, *kernel, *uptime;
+};
+inline constexpr CompactPlaceholderTexts kCompactPlaceholderTexts{
+    .user = kUnknownText,
+    .host = kUnknownText,
+    .distro = "Linux",
+    .shell = kUnknownText,
+    .cpu = kUnknownText,
+    .kernel = kUnknownText,
+    .uptime = kUnknownText,
+};
+
+}  // namespace reports
+
+#ifndef SYSGLINT_REPORTS_PLACEHOLDERS_ONLY
+
 #include <sys/utsname.h>
 
 #include <optional>
@@ -73,28 +113,26 @@ inline std::string compact(const CompactValues &v) {
 }
 // clang-format on
 
-// What each row shows where its source gives nothing (and, in the compact
-// edition, where a text cannot be made for lack of memory). Every test and
-// the check of the documents take the placeholders from here.
-inline const std::string kUnknown = "unknown";
+// The placeholders as the tables use them.
+inline const std::string kUnknown = kUnknownText;
 inline const FullValues kFullPlaceholders{
-    .user = kUnknown,
-    .host = kUnknown,
-    .distro = "unknown linux",
-    .shell = kUnknown,
-    .cpu = "unknown CPU",
-    .kernel = "unknown kernel",
-    .uptime = kUnknown,
-    .procs = "unknown procs",
+    .user = kFullPlaceholderTexts.user,
+    .host = kFullPlaceholderTexts.host,
+    .distro = kFullPlaceholderTexts.distro,
+    .shell = kFullPlaceholderTexts.shell,
+    .cpu = kFullPlaceholderTexts.cpu,
+    .kernel = kFullPlaceholderTexts.kernel,
+    .uptime = kFullPlaceholderTexts.uptime,
+    .procs = kFullPlaceholderTexts.procs,
 };
 inline const CompactValues kCompactPlaceholders{
-    .user = kUnknown,
-    .host = kUnknown,
-    .distro = "Linux",
-    .shell = kUnknown,
-    .cpu = kUnknown,
-    .kernel = kUnknown,
-    .uptime = kUnknown,
+    .user = kCompactPlaceholderTexts.user,
+    .host = kCompactPlaceholderTexts.host,
+    .distro = kCompactPlaceholderTexts.distro,
+    .shell = kCompactPlaceholderTexts.shell,
+    .cpu = kCompactPlaceholderTexts.cpu,
+    .kernel = kCompactPlaceholderTexts.kernel,
+    .uptime = kCompactPlaceholderTexts.uptime,
 };
 
 // Stands in a layout for each value, to find the values of a report by the
@@ -144,3 +182,5 @@ inline std::string sourcePath(std::string_view relative) {
 }
 
 }  // namespace reports
+
+#endif  // SYSGLINT_REPORTS_PLACEHOLDERS_ONLY
