@@ -83,14 +83,14 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${SYSGLINT_DIRECTORY_PERMISSIONS
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The sysglint developers")
 set(CPACK_PACKAGE_CONTACT "The sysglint developers <sysglint@example.invalid>")
-# Debian's synopsis is a noun phrase without an article.
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-screen, coloured summary of the machine and the account")
-set(CPACK_PACKAGE_DESCRIPTION
-"sysglint greets the user by name and lists the host name, distribution,
-login shell, processor model and count, kernel and uptime, fast enough to
-run at every shell start. Two editions are included: sysglint.new, which
-also shows the number of processes, and sysglint, a compact one that needs
-no C++ runtime.")
+# The description is debian/control's, which Debian's own build reads
+# (cmake/Description.cmake); a change there configures again.
+include("${CMAKE_CURRENT_LIST_DIR}/Description.cmake")
+sysglint_description(SYSGLINT_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/debian/control")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${SYSGLINT_DESCRIPTION_SYNOPSIS}")
+set(CPACK_PACKAGE_DESCRIPTION "${SYSGLINT_DESCRIPTION_TEXT}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 # A musl build is not a Debian system's program, and a target whose C library
@@ -186,8 +186,8 @@ endif()
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_URL "${PROJECT_HOMEPAGE_URL}")
-set(CPACK_RPM_PACKAGE_SUMMARY "One-screen, coloured summary of the machine and the account")
-set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_SUMMARY "${SYSGLINT_DESCRIPTION_SUMMARY}")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${SYSGLINT_DESCRIPTION_TEXT}")
 # Installed where the package says, as the programs' manual pages expect.
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)

@@ -36,8 +36,7 @@ const std::string kBuildDir = SYSGLINT_BUILD_DIR;
 const std::string kPackageDir = SYSGLINT_PACKAGE_DIR;
 const std::string kSourceDir = SYSGLINT_SOURCE_DIR;
 const std::string kVersion = SYSGLINT_VERSION;
-const std::string kManSuffix = SYSGLINT_MAN_SUFFIX;  // ".gz", or empty without gzip
-const std::string kDescriptionSummary = SYSGLINT_DESCRIPTION_SUMMARY;
+const std::string kManSuffix = SYSGLINT_MAN_SUFFIX;              // ".gz", or empty without gzip
 const std::string kArchitecture = SYSGLINT_DEBIAN_ARCHITECTURE;  // the package's, as configured
 
 // --- Helpers -----------------------------------------------------------------
@@ -370,16 +369,16 @@ protected:
     void SetUp() override { THIS_BUILD_REQUIRED(); }
 };
 
-// The control fields of the package, by name.
-std::map<std::string, std::string> controlFields() {
-    const std::vector<std::string> argv{"dpkg-deb", "--field", debPath()};
-    const auto result = runCommand(argv);
-    EXPECT_TRUE(succeeded(argv, result));
+// The fields of control-file text, by name, each continuation line after a
+// newline as written; where stanzas name a field twice, the last one's.
+std::map<std::string, std::string> fieldsOf(const std::string &text) {
     std::map<std::string, std::string> fields;
-    std::istringstream lines(result.out);
+    std::istringstream lines(text);
     std::string line;
     std::string current;
     while (std::getline(lines, line)) {
+        if (line.starts_with("#"))
+            continue;
         if (!line.empty() && line[0] == ' ') {
             fields[current] += "\n" + line;
             continue;
@@ -393,6 +392,14 @@ std::map<std::string, std::string> controlFields() {
     return fields;
 }
 
+// The control fields of the package, by name.
+std::map<std::string, std::string> controlFields() {
+    const std::vector<std::string> argv{"dpkg-deb", "--field", debPath()};
+    const auto result = runCommand(argv);
+    EXPECT_TRUE(succeeded(argv, result));
+    return fieldsOf(result.out);
+}
+
 TEST_F(DebianPackage, ControlFieldsDescribeThisRelease) {
     PACKAGE_REQUIRED(debPath());
     auto fields = controlFields();
@@ -403,8 +410,12 @@ TEST_F(DebianPackage, ControlFieldsDescribeThisRelease) {
     EXPECT_EQ(fields["Priority"], "optional");
     EXPECT_TRUE(sandbox::Pattern(".+ <[^ @]+@[^ @]+>").match(fields["Maintainer"]).has_value()) << fields["Maintainer"];
     EXPECT_TRUE(fields["Homepage"].starts_with("https://")) << fields["Homepage"];
-    // A synopsis line, then an extended description.
-    EXPECT_TRUE(fields["Description"].starts_with(kDescriptionSummary + "\n ")) << fields["Description"];
+    // The description is debian/control's, the one place it is written, as
+    // Debian's own build of the package would carry it: a synopsis line,
+    // then the extended description.
+    const auto recipe = fieldsOf(sandbox::readFile(kSourceDir + "/debian/control"))["Description"];
+    EXPECT_NE(recipe.find("\n "), std::string::npos) << "debian/control: " << recipe;
+    EXPECT_EQ(fields["Description"], recipe) << "the package's Description is not debian/control's";
     // Each package once, as Debian's own tools write the field: two clauses
     // of one package are two answers to what it needs. Which libc6 is
     // DebianPackageDeclaresItsCLibrary's to check.

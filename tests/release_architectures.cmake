@@ -2,11 +2,11 @@
 # release architectures (packaging/release-architectures), which the scripts
 # read: a cross preset, with its build, test and workflow presets, for every
 # architecture but amd64, the machine the presets build on; its toolchain
-# file's triplet and emulator those of the list; and where Debian 12 has no
-# multiarch packages of it, no .deb and the cross compiler's libraries for
-# qemu.
+# file's triplet and emulator those of the list; where Debian 12 has no
+# multiarch packages of it, no .deb; and the test preset's QEMU_LD_PREFIX the
+# one the scripts take from tools/architectures.bash, asked with BASH.
 #
-#   cmake -DSOURCE_DIR=DIR -P release_architectures.cmake
+#   cmake -DSOURCE_DIR=DIR -DBASH=PATH -P release_architectures.cmake
 cmake_minimum_required(VERSION 3.19)  # string(JSON)
 if(NOT DEFINED SOURCE_DIR)
     message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -14,6 +14,24 @@ endif()
 include("${SOURCE_DIR}/cmake/ReleaseArchitectures.cmake")
 sysglint_release_architectures(list)
 file(READ "${SOURCE_DIR}/CMakePresets.json" presets)
+
+# The scripts' QEMU_LD_PREFIX of each architecture: prefix_<arch>.
+if(NOT BASH)
+    message(FATAL_ERROR "no bash to read tools/architectures.bash with (BASH='${BASH}')")
+endif()
+execute_process(
+    COMMAND "${BASH}" -c [[. "$1" && for arch in "${release_arches[@]}"; do echo "$arch=${arch_qemu_ld_prefix[$arch]}"; done]]
+        sh "${SOURCE_DIR}/tools/architectures.bash"
+    OUTPUT_VARIABLE prefixes
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "tools/architectures.bash failed: ${status}")
+endif()
+string(REGEX MATCHALL "[^\n]+" prefixes "${prefixes}")
+foreach(line IN LISTS prefixes)
+    string(REGEX MATCH "^([^=]+)=(.*)$" pair "${line}")
+    set(prefix_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
 
 set(problems "")
 macro(problem text)
@@ -105,16 +123,16 @@ foreach(arch IN LISTS expected)
     endif()
     if(list_${arch}_MULTIARCH STREQUAL "yes")
         set(want_package "")
-        set(want_prefix "")
     else()
         set(want_package OFF)
-        set(want_prefix "/usr/${list_${arch}_TRIPLET}")
     endif()
     if(NOT package STREQUAL want_package)
         problem("${preset}: SYSGLINT_DEBIAN_PACKAGE '${package}', for multiarch ${list_${arch}_MULTIARCH} '${want_package}'")
     endif()
-    if(NOT prefix STREQUAL want_prefix)
-        problem("${preset}: QEMU_LD_PREFIX '${prefix}', for multiarch ${list_${arch}_MULTIARCH} '${want_prefix}'")
+    if(NOT DEFINED prefix_${arch})
+        problem("tools/architectures.bash: no arch_qemu_ld_prefix for ${arch}")
+    elseif(NOT prefix STREQUAL prefix_${arch})
+        problem("${preset}: QEMU_LD_PREFIX '${prefix}', tools/architectures.bash's '${prefix_${arch}}'")
     endif()
 endforeach()
 
@@ -127,7 +145,7 @@ foreach(file IN LISTS toolchains)
 endforeach()
 
 if(problems)
-    message(FATAL_ERROR "the cross presets disagree with packaging/release-architectures:${problems}")
+    message(FATAL_ERROR "the cross presets disagree with the release architectures:${problems}")
 endif()
 list(JOIN expected " " names)
 message(STATUS "cross presets and toolchain files agree with the list: ${names}")

@@ -525,7 +525,8 @@ Outcome run(const std::string &binary, const Scene &scene, const std::string &sc
     // Sanitizer settings of the test run reach a sanitized program; a preload
     // library would otherwise stop it, as the runtime wants to be loaded first.
     // So do the coverage build's, whose counts go to a tree every user may write,
-    // and where the emulator of a cross build finds the target's C library.
+    // and where the emulator of a cross build finds the target's C library
+    // (set by the scripts and the cross preset as tools/architectures.bash says).
     const bool gcov = std::getenv("GCOV_PREFIX") != nullptr;
     for (const char *name :
          {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "GCOV_PREFIX", "GCOV_PREFIX_STRIP", "QEMU_LD_PREFIX"})
