@@ -1,5 +1,6 @@
-# What bench/run and bench/levers share, sourced by both: the order seed,
-# the figures' formatting, and the hyperfine rounds. Changes nothing.
+# What the scripts of bench/ share, sourced by each: the order seed, the
+# figures' formatting, callgrind's instruction count and the hyperfine
+# rounds. Changes nothing.
 
 # The seed of every random order of a run: BENCH_SEED where it is set, a new
 # one otherwise, exported so that the scripts a run calls draw from it too,
@@ -13,6 +14,21 @@ bench_seed() {  # SCRIPT
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 thousands() { sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta' <<<"$1"; }
+
+# User-space instructions of one run of COMMAND, from its start to its exit,
+# the dynamic loader included: callgrind's "Collected" total. PROFILE keeps
+# callgrind's profile (/dev/null for none). RUNNER (words up to --, none for
+# none) runs valgrind, e.g. in another root, in a mount namespace of its own
+# or with an empty environment.
+instructions() {  # PROFILE [RUNNER...] -- COMMAND...
+    local profile=$1
+    local -a runner=()
+    shift
+    while [[ $1 != -- ]]; do runner+=("$1"); shift; done
+    shift
+    ${runner[@]+"${runner[@]}"} valgrind --tool=callgrind --callgrind-out-file="$profile" "$@" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
 
 # The array named put in a random order (Fisher-Yates, from bash's
 # RANDOM). No subshell: bash seeds a subshell's RANDOM anew.
