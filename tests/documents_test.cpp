@@ -436,11 +436,11 @@ TEST(ReadmeCommands, EveryNameAskedForGivesLines) {
         argv.insert(argv.end(), ask.arguments.begin(), ask.arguments.end());
         const std::string &name = ask.arguments.back();
         const auto result = commands::runCommand(argv);
-        EXPECT_EQ(result.status, 0) << "README.md: " << ask.caller << " runs " << name
-                                    << ", which the README does not give:\n"
-                                    << result.err;
-        EXPECT_NE(result.out.find_first_not_of(" \t\n"), std::string::npos)
-            << "README.md: " << ask.caller << " runs " << name << ", which is empty";
+        if (result.status != 0)
+            ADD_FAILURE() << "README.md: " << ask.caller << " runs " << name << ", which the README does not give:\n"
+                          << result.err;
+        else if (result.out.find_first_not_of(" \t\n") == std::string::npos)
+            ADD_FAILURE() << "README.md: " << ask.caller << " runs " << name << ", which is empty";
         EXPECT_TRUE(holdsName(sandbox::readFile(SYSGLINT_SOURCE_DIR "/" + ask.caller), name))
             << ask.caller << " no longer asks for the README's " << name << ": drop it from kAsks";
     }
