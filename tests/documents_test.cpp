@@ -1,14 +1,17 @@
 // The documents against the programs: the sample reports of the README and
 // of both manual pages against the golden reports, and their tables of
-// placeholders against what each program prints when every source fails; and
+// placeholders against what each program prints when every source fails; the
+// names of the README's commands against those its tools and tests run; and
 // the files and presets the contributors' guide names against the checkout.
 // A fault names the document and its line.
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "cases.hpp"
+#include "commands.hpp"
 #include "pattern.hpp"
 #include "reports.hpp"
 #include "sandbox.hpp"
@@ -90,8 +94,8 @@ std::vector<std::string> goldenLines(const std::string &golden) {
 struct SampleDocument {
     std::string document;  // relative to the source tree
     std::string golden;    // relative to tests/
-    // The sample's lines: those of the fenced block under the README's
-    // heading, or of a manual page's first literal display in EXAMPLES.
+    // The sample's lines: those of the fenced block the README names, or of
+    // a manual page's first literal display in EXAMPLES.
     std::vector<Line> (*sample)(const std::vector<Line> &);
     // A literal display can show no blank line at its start or end.
     bool edgeBlanksShown;
@@ -99,10 +103,13 @@ struct SampleDocument {
 
 void PrintTo(const SampleDocument &d, std::ostream *os) { *os << d.document; }
 
+// The block after "<!-- sample: sysglint.new -->", a name that the rendered
+// README does not show.
 std::vector<Line> readmeSample(const std::vector<Line> &lines) {
-    auto at = std::find_if(lines.begin(), lines.end(), [](const Line &l) { return l.text == "## What it prints"; });
-    at = std::find_if(at, lines.end(), [](const Line &l) { return l.text.starts_with("```"); });
-    if (at == lines.end())
+    auto at = std::find_if(lines.begin(), lines.end(), [](const Line &l) {
+        return l.text == "<!-- sample: sysglint.new -->";
+    });
+    if (at == lines.end() || ++at == lines.end() || !at->text.starts_with("```"))
         return {};
     const auto end = std::find_if(at + 1, lines.end(), [](const Line &l) { return l.text.starts_with("```"); });
     return {at + 1, end};
@@ -361,6 +368,206 @@ INSTANTIATE_TEST_SUITE_P(
     ),
     [](const auto &info) { return testName(info.param.document); }
 );
+
+// --- The README's commands, by name ----------------------------------------
+
+const std::string kReadmeLine = SYSGLINT_SOURCE_DIR "/tools/readme-line";
+
+// Every command of the README that a tool or test runs, as it asks
+// tools/readme-line for it. A caller that asks for a new name adds it here.
+struct Ask {
+    std::string caller;  // relative to the source tree
+    std::vector<std::string> arguments;
+};
+
+const std::vector<Ask> kAsks = {
+    {"tests/shell_test.cpp", {"shell-start-sh"}},
+    {"tests/shell_test.cpp", {"shell-start-fish"}},
+    {"bench/shell-start", {"shell-start-sh"}},
+    {".ci/setup", {"--packages", "build-needs"}},
+    {"tools/fresh-debian", {"package-lists"}},
+    {"tools/fresh-debian", {"--packages", "build-needs"}},
+    {"tools/fresh-debian", {"release"}},
+    {"tools/fresh-debian", {"test"}},
+    {"tools/fresh-debian", {"release-plain"}},
+    {"tools/fresh-debian", {"test-plain"}},
+    {"tools/first-hour", {"install-home"}},
+    {"tools/first-hour", {"install-everyone"}},
+    {"tools/first-hour", {"install-remove"}},
+    {"tools/first-hour", {"cpack"}},
+    {"tools/first-hour", {"built-untar"}},
+    {"tools/first-hour", {"untar-remove"}},
+    {"tools/first-hour", {"built-deb-install"}},
+    {"tools/first-hour", {"built-deb-remove"}},
+    {"tools/first-hour", {"test"}},
+    {"tools/first-hour", {"test-plain"}},
+    {"tools/try-release", {"--packages", "build-needs"}},
+    {"tools/try-release", {"checksum"}},
+    {"tools/try-release", {"deb-install"}},
+    {"tools/try-release", {"deb-remove"}},
+    {"tools/try-release", {"man-db"}},
+    {"tools/try-release", {"untar"}},
+    {"tools/try-release", {"path"}},
+    {"tools/try-release", {"untar-remove"}},
+    {"tools/try-release", {"man-full"}},
+    {"tools/try-release", {"man-compact"}},
+};
+
+bool isNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '.';
+}
+
+// Whether the text holds the name as a word of its own, not inside another.
+bool holdsName(const std::string &text, const std::string &name) {
+    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const auto end = at + name.size();
+        if ((at == 0 || !isNameCharacter(text[at - 1])) && (end == text.size() || !isNameCharacter(text[end])))
+            return true;
+    }
+    return false;
+}
+
+// What the reader prints for each ask is what the caller runs: a name gone
+// from the README, or one that names nothing, fails here rather than in the
+// root step that runs it.
+TEST(ReadmeCommands, EveryNameAskedForGivesLines) {
+    for (const Ask &ask : kAsks) {
+        std::vector<std::string> argv = {kReadmeLine};
+        argv.insert(argv.end(), ask.arguments.begin(), ask.arguments.end());
+        const std::string &name = ask.arguments.back();
+        const auto result = commands::runCommand(argv);
+        if (result.status != 0)
+            ADD_FAILURE() << "README.md: " << ask.caller << " runs " << name << ", which the README does not give:\n"
+                          << result.err;
+        else if (result.out.find_first_not_of(" \t\n") == std::string::npos)
+            ADD_FAILURE() << "README.md: " << ask.caller << " runs " << name << ", which is empty";
+        EXPECT_TRUE(holdsName(sandbox::readFile(SYSGLINT_SOURCE_DIR "/" + ask.caller), name))
+            << ask.caller << " no longer asks for the README's " << name << ": drop it from kAsks";
+    }
+}
+
+// Every block of commands carries a name (tools/readme-line --names checks
+// them all), and each name is run by some tool or test, so that a command the
+// README shows is one that something tries.
+TEST(ReadmeCommands, EveryCommandIsNamedAndRun) {
+    const auto result = commands::runCommand({kReadmeLine, "--names"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::istringstream names(result.out);
+    std::size_t count = 0;
+    for (std::string name; std::getline(names, name); ++count) {
+        const bool asked =
+            std::any_of(kAsks.begin(), kAsks.end(), [&](const Ask &ask) { return ask.arguments.back() == name; });
+        EXPECT_TRUE(asked) << "README.md names " << name << ", which no tool or test runs (kAsks)";
+    }
+    EXPECT_GT(count, 0U) << "README.md names no commands";
+}
+
+// The reader on small READMEs: what it prints for a name, and how it fails,
+// naming the README and the name.
+struct ReaderCase {
+    std::string name;
+    std::string readme;
+    std::vector<std::string> arguments;
+    int status;
+    std::string printed;  // its whole output, where it succeeds
+    std::string message;  // a part of its message, where it fails
+};
+
+void PrintTo(const ReaderCase &c, std::ostream *os) { *os << c.name; }
+
+const std::string kTwoLines = "<!-- run: first second -->\n```sh\necho one  # a comment\necho two\n```\n";
+
+const std::vector<ReaderCase> kReaderCases = {
+    {"WholeBlockAsPrinted",
+     "Text.\n\n<!-- run: all -->\n```sh\n# ~/.bashrc\nx=1   # set\n  echo $x\n```\n",
+     {"all"},
+     0,
+     "# ~/.bashrc\nx=1   # set\n  echo $x\n",
+     ""},
+    {"OneLineOfSeveral", kTwoLines, {"first"}, 0, "echo one  # a comment\n", ""},
+    {"LastLineOfSeveral", kTwoLines, {"second"}, 0, "echo two\n", ""},
+    {"CodeSpan", "Remove it: `rm -f x`<!-- run: remove --> as root.\n", {"remove"}, 0, "rm -f x\n", ""},
+    {"Packages",
+     "<!-- run: needs -->\n```sh\napt-get install -y cmake  g++ --no-install-recommends make\n```\n",
+     {"--packages", "needs"},
+     0,
+     "cmake\ng++\nmake\n",
+     ""},
+    {"NameMissing", kTwoLines, {"third"}, 1, "", "README.md has nothing named third"},
+    {"NameAfterABlankLine", "<!-- run: gap -->\n\n```sh\nls\n```\n", {"gap"}, 1, "", "README.md has nothing named gap"},
+    {"EmptyBlock", "<!-- run: none -->\n```sh\n```\n", {"none"}, 1, "", "README.md:1: none names nothing"},
+    {"BlankLineNamed", "<!-- run: a b -->\n```sh\nls\n   \n```\n", {"b"}, 1, "", "README.md:1: b names nothing"},
+    {"NamesAndLinesDiffer",
+     "<!-- run: a b -->\n```sh\nls\npwd\nid\n```\n",
+     {"a"},
+     1,
+     "",
+     "README.md:1: 2 names for a block of 3 lines"},
+    {"NamedTwice",
+     kTwoLines + "Or `ls`<!-- run: first -->.\n",
+     {"first"},
+     1,
+     "",
+     "README.md names first twice, at lines 1 and 6"},
+    {"PackagesOfNoInstallLine",
+     kTwoLines,
+     {"--packages", "first"},
+     1,
+     "",
+     "README.md's first is not one apt-get install line"},
+    {"NoPackages",
+     "<!-- run: needs -->\n```sh\napt-get install -y\n```\n",
+     {"--packages", "needs"},
+     1,
+     "",
+     "README.md's needs installs no packages"},
+    {"CheckFindsAnUnnamedBlock",
+     kTwoLines + "\n```fish\nset x 1\n```\n",
+     {"--names"},
+     1,
+     "",
+     "README.md:7: a fenced block of commands without a name"},
+    {"CheckFindsANameOfNothing",
+     kTwoLines + "\n<!-- run: lost -->\n\nText <!-- run: stray --> here.\n",
+     {"--names"},
+     1,
+     "",
+     "README.md:7: a name before no fenced block"},
+    {"CheckFindsANameAfterNoSpan",
+     kTwoLines + "Text <!-- run: stray --> here.\n",
+     {"--names"},
+     1,
+     "",
+     "README.md:6: a name after no code span"},
+    {"CheckListsEveryName",
+     kTwoLines + "\n```\na sample, no commands\n```\nOr `ls`<!-- run: list -->.\n",
+     {"--names"},
+     0,
+     "first\nsecond\nlist\n",
+     ""},
+};
+
+class ReadmeReader : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReadmeReader, PrintsTheNamedLinesOrSaysWhatIsWrong) {
+    const ReaderCase &c = GetParam();
+    const commands::ScratchDir scratch("sysglint-readme");
+    const std::string readme = (scratch.path() / "README.md").string();
+    std::ofstream(readme) << c.readme;
+    std::vector<std::string> argv = {kReadmeLine, "--readme", readme};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = commands::runCommand(argv);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.out, c.printed);
+    if (c.message.empty())
+        EXPECT_EQ(result.err, "");
+    else
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, ReadmeReader, ::testing::ValuesIn(kReaderCases), [](const auto &info) {
+    return info.param.name;
+});
 
 // --- The contributors' guide -------------------------------------------------
 

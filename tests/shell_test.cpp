@@ -61,7 +61,8 @@ const std::string kManSuffix = SYSGLINT_MAN_SUFFIX;
 constexpr auto kSessionTime = std::chrono::seconds(30);
 
 // The README whose lines are tried: this checkout's, or another named by
-// SYSGLINT_README (to watch an older README's lines fail).
+// SYSGLINT_README (to watch an older README's lines fail, once they carry this
+// one's names).
 std::string readmePath() {
     const char *other = std::getenv("SYSGLINT_README");
     return other != nullptr && *other != '\0' ? other : SYSGLINT_SOURCE_DIR "/README.md";
@@ -71,14 +72,15 @@ struct Shell {
     std::string name;     // what it is started as: "-NAME" at login
     std::string program;  // what is looked up on PATH and run
     std::string rcFile;   // the file the README's lines go to, under the home
+    std::string lines;    // the README's name for those lines
     bool loginOnly;       // reads the file at login alone, as a POSIX sh reads ~/.profile
     std::string status;   // the last status, in the shell's words
 };
 
-// The README's lines for the file, from the reader that every user of the
+// The README's lines of that name, from the reader that every user of the
 // README's commands shares; its message says what the README lacks.
-commands::Result readmeLines(const std::string &rcFile) {
-    return runCommand({SYSGLINT_SOURCE_DIR "/tools/readme-line", "--readme", readmePath(), "--rc", rcFile});
+commands::Result readmeLines(const std::string &name) {
+    return runCommand({SYSGLINT_SOURCE_DIR "/tools/readme-line", "--readme", readmePath(), name});
 }
 
 // Where a way of installing puts the programs, as the shells see it.
@@ -512,7 +514,7 @@ protected:
             ASSERT_TRUE(fs::exists(debPath())) << debPath() << " is missing: build the packages first (cpack)";
         if (route.name.starts_with("Tarball"))
             ASSERT_TRUE(fs::exists(tarballPath())) << tarballPath() << " is missing: build the packages first";
-        const auto lines = readmeLines(shell.rcFile);
+        const auto lines = readmeLines(shell.lines);
         ASSERT_EQ(lines.status, 0) << lines.err;
         lines_ = lines.out;
 
@@ -761,11 +763,11 @@ TEST_P(ShellStart, NonInteractiveShellsWriteNothingMore) {
 }
 
 const std::vector<Shell> kShells = {
-    {"bash", "bash", ".bashrc", false, "$?"},
-    {"zsh", "zsh", ".zshrc", false, "$?"},
-    {"fish", "fish", ".config/fish/config.fish", false, "$status"},
-    {"dash", "dash", ".profile", true, "$?"},
-    {"ash", "busybox", ".profile", true, "$?"},
+    {"bash", "bash", ".bashrc", "shell-start-sh", false, "$?"},
+    {"zsh", "zsh", ".zshrc", "shell-start-sh", false, "$?"},
+    {"fish", "fish", ".config/fish/config.fish", "shell-start-fish", false, "$status"},
+    {"dash", "dash", ".profile", "shell-start-sh", true, "$?"},
+    {"ash", "busybox", ".profile", "shell-start-sh", true, "$?"},
 };
 
 INSTANTIATE_TEST_SUITE_P(
