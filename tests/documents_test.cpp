@@ -411,6 +411,9 @@ const std::vector<Ask> kAsks = {
     {"tools/try-release", {"untar-remove"}},
     {"tools/try-release", {"man-full"}},
     {"tools/try-release", {"man-compact"}},
+    {"tools/try-release", {"untar-source"}},
+    {"tests/install_test.cpp", {"untar"}},
+    {"tests/install_test.cpp", {"built-untar"}},
 };
 
 bool isNameCharacter(char c) {

@@ -224,12 +224,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, Installed, ::testing::ValuesIn(ways()), [](const 
 
 // --- The README's tarball lines over a private ~/.local ---------------------
 
-// A line of the README that unpacks the tarball into ~/.local: found by its
-// words (tools/readme-line) and run as printed, with VERSION and ARCH put in,
+// A line of the README that unpacks the tarball into ~/.local: taken by its
+// name (tools/readme-line) and run as printed, with VERSION and ARCH put in,
 // from a folder that holds the tarball where the line looks for it.
 struct TarballLine {
     std::string name;
-    std::string words;
+    std::string readmeName;
     std::string tarballFolder;  // relative to the folder the line runs in
 };
 
@@ -245,8 +245,8 @@ void PrintTo(const TarballLine &line, std::ostream *out) { *out << line.name; }
 void PrintTo(const Tar &tar, std::ostream *out) { *out << tar.name; }
 
 const std::vector<TarballLine> kTarballLines = {
-    {"Download", "tar -xzf sysglint-VERSION-linux-ARCH.tar.gz", "."},
-    {"Install", "mkdir -p ~/.local && tar -xzf build/release/packages/", "build/release/packages"},
+    {"Download", "untar", "."},
+    {"Install", "built-untar", "build/release/packages"},
 };
 const std::vector<Tar> kTars = {{"GnuTar", "tar", "tar"}, {"BusyboxTar", "busybox", "busybox-static"}};
 
@@ -292,7 +292,7 @@ TEST_P(TarballIntoHome, LeavesAPrivateLocalAsItWas) {
             FAIL() << why;
         GTEST_SKIP() << why;
     }
-    const std::vector<std::string> find{kSourceDir + "/tools/readme-line", line.words};
+    const std::vector<std::string> find{kSourceDir + "/tools/readme-line", line.readmeName};
     const auto found = runCommand(find);
     ASSERT_TRUE(succeeded(find, found));
     std::string command = found.out.substr(0, found.out.find('\n'));
