@@ -45,9 +45,9 @@ inline std::vector<Architecture> read(const std::string &sourceDir) {
             ADD_FAILURE() << kList << ":" << number << ": the row lacks a column: " << text;
             continue;
         }
-        const auto column = [&](std::size_t i) { return (*groups)[i] == "-" ? std::string() : (*groups)[i]; };
-        list.push_back({number, (*groups)[1], (*groups)[2], column(3), column(4), column(5), (*groups)[6],
-                        (*groups)[7]});
+        const auto &cell = *groups;
+        const auto column = [&](std::size_t i) { return cell[i] == "-" ? std::string() : cell[i]; };
+        list.push_back({number, cell[1], cell[2], column(3), column(4), column(5), cell[6], cell[7]});
     }
     if (list.empty())
         ADD_FAILURE() << sourceDir << "/" << kList << " lists no architecture";
