@@ -174,9 +174,11 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # --- RPM ---------------------------------------------------------------------
 
-# rpm's architecture name, from Debian's, as the release architectures list it.
+# rpm's architecture name, from Debian's, as the release architectures list
+# it; a change to the list configures again.
 include("${CMAKE_CURRENT_LIST_DIR}/ReleaseArchitectures.cmake")
 sysglint_release_architectures(SYSGLINT_RELEASE_ARCHITECTURES)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/release-architectures")
 if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE IN_LIST SYSGLINT_RELEASE_ARCHITECTURES)
     set(CPACK_RPM_PACKAGE_ARCHITECTURE "${SYSGLINT_RELEASE_ARCHITECTURES_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}_RPM}")
 endif()

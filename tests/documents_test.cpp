@@ -1,9 +1,10 @@
 // The documents against the programs: the sample reports of the README and
 // of both manual pages against the golden reports, and their tables of
 // placeholders against what each program prints when every source fails; the
-// names of the README's commands against those its tools and tests run; and
-// the files and presets the contributors' guide names against the checkout.
-// A fault names the document and its line.
+// names of the README's commands against those its tools and tests run; the
+// files and presets the contributors' guide names against the checkout; and
+// the README's table of machines and the PKGBUILD's architectures against the
+// release architectures. A fault names the document and its line.
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "architectures.hpp"
 #include "cases.hpp"
 #include "commands.hpp"
 #include "pattern.hpp"
@@ -73,6 +75,13 @@ std::vector<std::string> cellsOf(std::string_view row, std::string_view separato
             return cells;
         start = at + separator.size();
     }
+}
+
+// The cells of a Markdown table's row, without the bars at its ends.
+std::vector<std::string> markdownCells(std::string_view row) {
+    row.remove_prefix(row.starts_with('|') ? 1 : 0);
+    row.remove_suffix(row.ends_with('|') ? 1 : 0);
+    return cellsOf(row, "|");
 }
 
 // --- Sample reports ----------------------------------------------------------
@@ -253,17 +262,12 @@ TableRow rowOf(const Line &line, std::vector<std::string> cells) {
 // The Markdown table whose header starts "| row |".
 Table readmeTable(const std::vector<Line> &lines) {
     Table table;
-    const auto strip = [](std::string_view text) {
-        text.remove_prefix(text.starts_with('|') ? 1 : 0);
-        text.remove_suffix(text.ends_with('|') ? 1 : 0);
-        return cellsOf(text, "|");
-    };
     for (const Line &line : lines) {
         if (table.line == 0) {
             if (line.text.starts_with("| row |")) {
                 table.line = line.number;
                 // The edition columns are headed by the programs' names in code.
-                for (std::string cell : strip(line.text)) {
+                for (std::string cell : markdownCells(line.text)) {
                     std::erase(cell, '`');
                     table.header.push_back(cell);
                 }
@@ -271,7 +275,7 @@ Table readmeTable(const std::vector<Line> &lines) {
         } else if (!line.text.starts_with("|")) {
             break;
         } else if (!line.text.starts_with("|---")) {
-            table.rows.push_back(rowOf(line, strip(line.text)));
+            table.rows.push_back(rowOf(line, markdownCells(line.text)));
         }
     }
     return table;
@@ -608,6 +612,121 @@ TEST(Contributing, NamesOnlyFilesAndPresetsThatExist) {
     }
     EXPECT_GT(pathsNamed, 0U);
     EXPECT_GT(presetsRun, 0U);
+}
+
+// --- The release architectures ----------------------------------------------
+
+// The README's row of an architecture in its table of machines, as the list
+// makes it: the machine; ARCH, with the Debian release its .deb is for from
+// where that is later than Debian 11, which the table of files gives; RPMARCH;
+// and whether a static tarball is made.
+std::string readmeMachineRow(const architectures::Architecture &a) {
+    std::string arch = "`" + a.debian + "`";
+    if (!a.deb.empty())
+        arch += " (the `.deb` for Debian " + a.deb + " and later)";
+    return "| " + a.readme + " | " + arch + " | `" + a.rpm + "` | " + (a.musl.empty() ? "no" : "yes") + " |";
+}
+
+// The table of machines follows the README's comment "<!-- table: machines";
+// each row, named by its ARCH, is the list's row of that architecture, and
+// they stand in the list's order.
+TEST(ReleaseArchitectures, MakeTheReadmeTableOfMachines) {
+    const auto list = architectures::read(SYSGLINT_SOURCE_DIR);
+    const auto lines = linesOf("README.md");
+    auto at = std::find_if(lines.begin(), lines.end(), [](const Line &l) {
+        return l.text.starts_with("<!-- table: machines");
+    });
+    ASSERT_NE(at, lines.end()) << "README.md: no table of machines (a line \"<!-- table: machines -->\" before it)";
+    const std::size_t header = at->number + 1;
+    ASSERT_TRUE(at + 1 != lines.end() && at[1].text.starts_with('|'))
+        << "README.md:" << header << ": no table right after \"" << at->text << "\"";
+    struct Row {
+        const Line *line;
+        std::string arch;
+    };
+    std::vector<Row> rows;
+    for (++at; at != lines.end() && at->text.starts_with('|'); ++at) {
+        if (at->number == header || at->text.starts_with("|---"))
+            continue;
+        const auto cells = markdownCells(at->text);
+        rows.push_back({&*at, cells.size() > 1 ? firstCodeSpan(cells[1]).value_or("") : ""});
+    }
+    const auto rowOf = [&](const std::string &arch) {
+        return std::find_if(rows.begin(), rows.end(), [&](const Row &r) { return r.arch == arch; });
+    };
+    const auto listed = [&](const std::string &arch) {
+        return std::find_if(list.begin(), list.end(), [&](const auto &a) { return a.debian == arch; });
+    };
+    bool sameArchitectures = true;
+    for (const auto &a : list) {
+        const auto row = rowOf(a.debian);
+        const std::string made = readmeMachineRow(a);
+        const std::string from = architectures::kList + ":" + std::to_string(a.line);
+        if (row == rows.end()) {
+            ADD_FAILURE() << "README.md:" << header << ": the table of machines has no row of " << a.debian
+                          << ", which " << from << " makes \"" << made << "\"";
+            sameArchitectures = false;
+        } else if (markdownCells(row->line->text) != markdownCells(made)) {
+            ADD_FAILURE() << "README.md:" << row->line->number << ": the table of machines has \"" << row->line->text
+                          << "\", where " << from << " makes \"" << made << "\"";
+        }
+    }
+    for (const Row &row : rows)
+        if (listed(row.arch) == list.end()) {
+            ADD_FAILURE() << "README.md:" << row.line->number << ": the table of machines has a row of \"" << row.arch
+                          << "\", which " << architectures::kList << " has none of";
+            sameArchitectures = false;
+        }
+    if (!sameArchitectures)
+        return;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].arch != list[i].debian) {
+            ADD_FAILURE() << "README.md:" << rows[i].line->number << ": the table of machines has the row of "
+                          << rows[i].arch << " where " << architectures::kList << " has " << list[i].debian
+                          << " (its line " << list[i].line << "): the rows stand in the list's order";
+            return;
+        }
+}
+
+// The PKGBUILD's arch=() names, in the list's order, each architecture the
+// list gives an Arch Linux name, and no other.
+TEST(ReleaseArchitectures, MakeThePkgbuildArch) {
+    const std::string pkgbuild = "packaging/arch/PKGBUILD";
+    std::vector<architectures::Architecture> made;
+    std::string madeLine;
+    for (const auto &a : architectures::read(SYSGLINT_SOURCE_DIR))
+        if (!a.archlinux.empty()) {
+            made.push_back(a);
+            madeLine += (madeLine.empty() ? "arch=('" : " '") + a.archlinux + "'";
+        }
+    madeLine += ")";
+    const auto lines = linesOf(pkgbuild);
+    const auto at =
+        std::find_if(lines.begin(), lines.end(), [](const Line &l) { return l.text.starts_with("arch=("); });
+    ASSERT_NE(at, lines.end()) << pkgbuild << ": no arch=(), where " << architectures::kList << " makes " << madeLine;
+    static const sandbox::Pattern quoted("'([^']*)'");
+    std::vector<std::string> named;
+    for (const auto &groups : quoted.searchAll(at->text))
+        named.push_back(groups[1]);
+    const std::string where = pkgbuild + ":" + std::to_string(at->number) + ": ";
+    bool sameNames = named.size() == made.size();
+    for (const auto &a : made)
+        if (std::find(named.begin(), named.end(), a.archlinux) == named.end()) {
+            ADD_FAILURE() << where << "arch=() lacks '" << a.archlinux << "', for " << a.debian << " ("
+                          << architectures::kList << ":" << a.line << ")";
+            sameNames = false;
+        }
+    for (const auto &name : named)
+        if (std::find_if(made.begin(), made.end(), [&](const auto &a) { return a.archlinux == name; }) == made.end())
+            ADD_FAILURE() << where << "arch=() has '" << name << "', which no row of " << architectures::kList
+                          << " names";
+    std::vector<std::string> madeNames;
+    for (const auto &a : made)
+        madeNames.push_back(a.archlinux);
+    if (sameNames && named != madeNames)
+        ADD_FAILURE() << where << "arch=() names the architectures out of the list's order";
+    if (named != madeNames)
+        ADD_FAILURE() << where << "the list makes " << madeLine;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "architectures.hpp"
 #include "commands.hpp"
 #include "pattern.hpp"
 #include "reports.hpp"
@@ -427,58 +428,38 @@ TEST_F(DebianPackage, ControlFieldsDescribeThisRelease) {
         EXPECT_EQ(count, 1) << package << " in " << fields["Depends"];
 }
 
-// Debian's name for the architecture an ELF file is built for, from its header
-// alone; empty for a file that is not ELF or an architecture not known here.
-std::string elfArchitecture(const std::string &path) {
-    const std::string header = sandbox::readFile(path).substr(0, 52);
-    if (header.size() < 52 || !header.starts_with("\x7f"
-                                                  "ELF"))
-        return "";
-    const bool wide = header[4] == 2;       // EI_CLASS: ELFCLASS64
-    const bool bigEndian = header[5] == 2;  // EI_DATA: ELFDATA2MSB
-    const auto number = [&](std::size_t at, std::size_t size) {
-        unsigned long value = 0;
-        for (std::size_t i = 0; i < size; ++i)
-            value |= static_cast<unsigned long>(static_cast<unsigned char>(header[at + i]))
-                     << (8 * (bigEndian ? size - 1 - i : i));
-        return value;
-    };
-    const unsigned long machine = number(18, 2);
-    const unsigned long flags = number(wide ? 48 : 36, 4);
-    constexpr unsigned long kArmHardFloat = 0x400;  // EF_ARM_ABI_FLOAT_HARD
-    struct Known {
-        unsigned long machine;
-        bool wide;
-        bool bigEndian;
-        std::string name;
-    };
-    for (const auto &known : std::vector<Known>{
-             {62, true, false, "amd64"},
-             {3, false, false, "i386"},
-             {183, true, false, "arm64"},
-             {40, false, false, (flags & kArmHardFloat) != 0 ? "armhf" : "armel"},
-             {21, true, false, "ppc64el"},
-             {21, true, true, "ppc64"},
-             {22, true, true, "s390x"},
-             {243, true, false, "riscv64"}})
-        if (known.machine == machine && known.wide == wide && known.bigEndian == bigEndian)
-            return known.name;
-    return "";
+// The ELF machine of a file as readelf names it, as the list does; empty
+// where readelf finds none.
+std::string elfMachine(const std::string &path) {
+    const std::vector<std::string> argv{"readelf", "-h", path};
+    const auto result = runCommand(argv);
+    EXPECT_TRUE(succeeded(argv, result));
+    static const sandbox::Pattern machine(R"((?:^|\n) *Machine: *([^\n]*[^\n ]))");
+    const auto groups = machine.search(result.out);
+    return groups ? (*groups)[1] : "";
 }
 
 // The label must name what the programs inside run on: a cross build's package
-// is not for the machine that built it.
+// is not for the machine that built it. The release architectures give each
+// label's ELF machine.
 TEST_F(DebianPackage, ArchitectureIsThatOfItsPrograms) {
     PACKAGE_REQUIRED(debPath());
+    const auto label = controlFields()["Architecture"];
+    const auto list = architectures::read(kSourceDir);
+    const auto listed = std::find_if(list.begin(), list.end(), [&](const auto &a) { return a.debian == label; });
+    if (listed == list.end())
+        GTEST_SKIP() << architectures::kList << " has no row of " << label
+                     << ", the package's architecture, to give its ELF machine";
+    const std::string from = " (" + architectures::kList + ":" + std::to_string(listed->line) + ")";
     const ScratchDir root;
     const std::vector<std::string> argv{"dpkg", "-x", debPath(), root.path().string()};
     ASSERT_TRUE(succeeded(argv, runCommand(argv)));
-    const auto label = controlFields()["Architecture"];
     for (const std::string program : {"usr/bin/sysglint", "usr/bin/sysglint.new"})
-        EXPECT_EQ(elfArchitecture((root.path() / program).string()), label) << program;
+        EXPECT_EQ(elfMachine((root.path() / program).string()), listed->machine)
+            << program << ", for " << label << from;
     // The build's own programs, before stripping, are of the same architecture.
-    EXPECT_EQ(elfArchitecture(sandbox::compactProgram()), label);
-    EXPECT_EQ(elfArchitecture(sandbox::fullProgram()), label);
+    for (const auto &program : {sandbox::compactProgram(), sandbox::fullProgram()})
+        EXPECT_EQ(elfMachine(program), listed->machine) << program << ", for " << label << from;
 }
 
 TEST_F(DebianPackage, FilesBelongToRoot) {

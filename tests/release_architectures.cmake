@@ -1,10 +1,12 @@
 # Fails where the cross presets and their toolchain files disagree with the
 # release architectures (packaging/release-architectures), which the scripts
-# read: a cross preset, with its build, test and workflow presets, for every
-# architecture but amd64, the machine the presets build on; its toolchain
-# file's triplet and emulator those of the list; where Debian 12 has no
-# multiarch packages of it, no .deb; and the test preset's QEMU_LD_PREFIX the
-# one the scripts take from tools/architectures.bash, asked with BASH.
+# read: a toolchain file and a cross preset, with its build, test and
+# workflow presets, for every architecture but amd64, the machine the presets
+# build on, in the list's order, and for no other; the toolchain file's
+# triplet and emulator those of the list; where Debian 12 has no multiarch
+# packages of it, no .deb; and the test preset's QEMU_LD_PREFIX the one the
+# scripts take from tools/architectures.bash, asked with BASH. A fault names
+# the list's row where it has one.
 #
 #   cmake -DSOURCE_DIR=DIR -DBASH=PATH -P release_architectures.cmake
 cmake_minimum_required(VERSION 3.19)  # string(JSON)
@@ -73,15 +75,20 @@ foreach(name IN LISTS configurePresets_names)
 endforeach()
 set(expected ${list})
 list(REMOVE_ITEM expected amd64)
-if(NOT crossed STREQUAL expected)
-    list(JOIN crossed " " have)
-    list(JOIN expected " " want)
-    problem("cross presets for ${have}; the list's architectures but amd64 are ${want}")
-endif()
+foreach(arch IN LISTS crossed)
+    if(NOT arch IN_LIST expected)
+        problem("CMakePresets.json: cross-${arch}, for an architecture without a row in packaging/release-architectures")
+    endif()
+endforeach()
 
 foreach(arch IN LISTS expected)
+    set(row "packaging/release-architectures:${list_${arch}_LINE}: the row of ${arch}")
+    if(NOT EXISTS "${SOURCE_DIR}/cmake/toolchains/${arch}.cmake")
+        problem("${row} has no toolchain file cmake/toolchains/${arch}.cmake")
+    endif()
     set(preset cross-${arch})
     if(NOT preset IN_LIST configurePresets_names)
+        problem("${row} has no configure preset ${preset} in CMakePresets.json")
         continue()
     endif()
     foreach(kind buildPresets testPresets workflowPresets)
@@ -94,6 +101,9 @@ foreach(arch IN LISTS expected)
     string(JSON toolchain ERROR_VARIABLE missing GET "${configure}" toolchainFile)
     if(NOT toolchain STREQUAL "\${sourceDir}/cmake/toolchains/${arch}.cmake")
         problem("${preset}: its toolchain file is ${toolchain}, not cmake/toolchains/${arch}.cmake")
+        continue()
+    endif()
+    if(NOT EXISTS "${SOURCE_DIR}/cmake/toolchains/${arch}.cmake")
         continue()
     endif()
     file(READ "${SOURCE_DIR}/cmake/toolchains/${arch}.cmake" toolchain)
@@ -144,6 +154,12 @@ foreach(file IN LISTS toolchains)
     endif()
 endforeach()
 
+# With a preset for each architecture and none more, they stand in the list's order.
+if(problems STREQUAL "" AND NOT crossed STREQUAL expected)
+    list(JOIN crossed " " have)
+    list(JOIN expected " " want)
+    problem("CMakePresets.json: the cross presets stand in the order ${have}, the list's is ${want}")
+endif()
 if(problems)
     message(FATAL_ERROR "the cross presets disagree with the release architectures:${problems}")
 endif()
