@@ -3,6 +3,7 @@
 // the files and host name it was given, the machine keeps its own, and where
 // a fixture cannot stand the command does not run at all.
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,8 +27,8 @@ const std::string kTool = SYSGLINT_TESTS_DIR "/../tools/with-fixtures";
 constexpr char kNeedsRoot[] = "tools/with-fixtures needs root, for unshare -m and mount --bind";
 
 std::string hostName() {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
+    char name[HOST_NAME_MAX + 1] = {};
+    gethostname(name, HOST_NAME_MAX);
     return name;
 }
 
@@ -54,30 +55,39 @@ std::vector<std::string> sceneFixtures(const fs::path &folder) {
     return pairs;
 }
 
+// The tool runs in a mount namespace whose mounts are shared, as systemd
+// makes the machine's, and in a UTS namespace, both the test's own; there,
+// once it is done, the host name and os-release show what it let through.
+const std::vector<std::string> kTestNamespaces{"unshare", "--mount", "--propagation", "shared", "--uts"};
+const std::string kAfter = "--- after the tool:\n";
+// Its $0 is kAfter, which parts the report from what is left.
+const std::string kThenWhatIsLeft = R"("$@" && printf %s "$0" && hostname && cat /etc/os-release)";
+
 TEST(WithFixtures, ProgramsReportTheFixturesAndTheMachineKeepsItsOwn) {
     if (geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
     const commands::ScratchDir scratch("sysglint-with-fixtures");
     const std::vector<std::string> pairs = sceneFixtures(scratch.path());
-    const std::string osRelease = sandbox::readFile("/etc/os-release");
-    const std::string host = hostName();
-    ASSERT_NE(host, sandbox::Scene{}.hostname);
+    const std::string machine = hostName() + "\n" + sandbox::readFile("/etc/os-release");
+    ASSERT_NE(hostName(), sandbox::Scene{}.hostname);
     const std::pair<std::string, std::string> editions[] = {
         {sandbox::fullProgram(), reports::full({})}, {sandbox::compactProgram(), reports::compact({})}};
     for (const auto &[program, expected] : editions) {
         if (program.empty())
             continue;  // none to test (sandbox::fullProgram)
         SCOPED_TRACE(program);
-        std::vector<std::string> argv{kTool, "--hostname", sandbox::Scene{}.hostname};
+        std::vector<std::string> argv = kTestNamespaces;
+        argv.insert(argv.end(), {"sh", "-c", kThenWhatIsLeft, kAfter, kTool, "--hostname", sandbox::Scene{}.hostname});
         argv.insert(argv.end(), pairs.begin(), pairs.end());
         argv.insert(argv.end(), {"--", program});
         const auto result = commands::runCommand(argv);
         EXPECT_TRUE(commands::succeeded(argv, result));
         EXPECT_EQ(result.err, "");
-        EXPECT_TRUE(sandbox::sameReport(expected, result.out));
-        // Neither the binds nor the host name reached the machine.
-        EXPECT_EQ(sandbox::readFile("/etc/os-release"), osRelease);
-        EXPECT_EQ(hostName(), host);
+        const auto after = result.out.rfind(kAfter);
+        ASSERT_NE(after, std::string::npos) << sandbox::visible(result.out);
+        EXPECT_TRUE(sandbox::sameReport(expected, result.out.substr(0, after)));
+        // Neither the binds nor the host name outlived the tool.
+        EXPECT_EQ(result.out.substr(after + kAfter.size()), machine);
     }
 }
 
