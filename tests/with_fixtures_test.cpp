@@ -66,6 +66,7 @@ const std::string kThenWhatIsLeft = R"("$@" && printf %s "$0" && hostname && cat
 TEST(WithFixtures, ProgramsReportTheFixturesAndTheMachineKeepsItsOwn) {
     if (geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
+    SANDBOX_REQUIRED();  // where the sandbox's namespaces cannot be made, nor can the tool's
     const commands::ScratchDir scratch("sysglint-with-fixtures");
     const std::vector<std::string> pairs = sceneFixtures(scratch.path());
     const std::string machine = hostName() + "\n" + sandbox::readFile("/etc/os-release");
@@ -96,6 +97,7 @@ TEST(WithFixtures, ProgramsReportTheFixturesAndTheMachineKeepsItsOwn) {
 TEST(WithFixtures, RunsNothingWhereAFixtureCannotStand) {
     if (geteuid() != 0)
         GTEST_SKIP() << kNeedsRoot;
+    SANDBOX_REQUIRED();  // where the sandbox's namespaces cannot be made, nor can the tool's
     const commands::ScratchDir scratch("sysglint-with-fixtures");
     const fs::path ran = scratch.path() / "ran";
     const fs::path file = scratch.path() / "file";
