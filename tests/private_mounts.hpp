@@ -24,10 +24,9 @@ namespace private_mounts {
 
 // A mount namespace of the calling process's own, with the namespaces of
 // moreNamespaces (CLONE_NEWUTS, say) in the same call; the step that failed,
-// or nullptr. Its mounts are made
-// private: a new namespace shares the propagation of the one it copies, and
-// where / is shared (as systemd makes it) a bind made in the copy would show
-// on the whole machine.
+// or nullptr. Its mounts are made private: a new namespace keeps the
+// propagation of the one it copies, and where / is shared (as systemd makes
+// it) a bind made in the copy would show on the whole machine.
 inline const char *enter(int moreNamespaces = 0) {
     if (unshare(CLONE_NEWNS | moreNamespaces) != 0)
         return "unshare";
