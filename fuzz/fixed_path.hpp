@@ -1,13 +1,13 @@
 // Makes the fixed path a probe reads hold each fuzz input: once per process,
-// a private mount namespace gets a file on a private tmpfs bound over the path;
-// every input is then written to that file before the probe is called.
+// a private mount namespace gets a file on a private tmpfs bound over the path
+// (tests/private_mounts.hpp, as the test sandbox's); every input is then
+// written to that file before the probe is called.
 //
 // C library only, so that the compact edition's targets build under
 // MemorySanitizer, which needs every C++ library instrumented.
 #pragma once
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include "../tests/private_mounts.hpp"
 
 namespace fuzz {
 
@@ -27,10 +29,8 @@ inline int inputFile = -1;
 }
 
 inline void bindInputOver(const char *fixedPath) {
-    if (unshare(CLONE_NEWNS) != 0)
-        setupFails("unshare (the fuzz targets need root)");
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        setupFails("make / private");
+    if (const char *step = private_mounts::enter())
+        setupFails(geteuid() == 0 ? step : "the fuzz targets need root");
     char directory[] = "/tmp/sysglint-fuzz-XXXXXX";
     if (mkdtemp(directory) == nullptr)
         setupFails("mkdtemp");
@@ -41,7 +41,7 @@ inline void bindInputOver(const char *fixedPath) {
     inputFile = open(input, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (inputFile < 0)
         setupFails("create input file");
-    if (mount(input, fixedPath, nullptr, MS_BIND, nullptr) != 0)
+    if (!private_mounts::bindOver(input, fixedPath))
         setupFails("bind input over the fixed path");
     // The bind and the open file keep the tmpfs alive; its mount point, a
     // directory of the real /tmp, goes at once, so nothing is left behind.

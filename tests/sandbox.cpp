@@ -6,7 +6,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "private_mounts.hpp"
 
 namespace fs = std::filesystem;
 
@@ -70,9 +71,13 @@ void place(const fs::path &path, const Entry &entry) {
 }
 
 void bindOver(int statusPipe, const std::string &source, const std::string &target, bool recursive) {
-    const unsigned long flags = MS_BIND | (recursive ? MS_REC : 0UL);
-    if (mount(source.c_str(), target.c_str(), nullptr, flags, nullptr) != 0)
+    if (!private_mounts::bindOver(source.c_str(), target.c_str(), recursive))
         childFails(statusPipe, ("bind " + source + " over " + target).c_str());
+}
+
+void enterPrivateMounts(int statusPipe, int moreNamespaces) {
+    if (const char *step = private_mounts::enter(moreNamespaces))
+        childFails(statusPipe, step);
 }
 
 // Without root the sandbox makes a user namespace first, in which the caller
@@ -246,10 +251,7 @@ struct Made {
 void enterMountNamespace(int statusFd) {
     if (needsUserNamespace())
         enterUserNamespace(statusFd, geteuid(), getegid());
-    if (unshare(CLONE_NEWNS) != 0)
-        childFails(statusFd, "unshare(CLONE_NEWNS)");
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        childFails(statusFd, "make / private");
+    enterPrivateMounts(statusFd, 0);
 }
 
 void bindOver(int statusFd, const std::string &source, const std::string &target) {
@@ -360,10 +362,7 @@ bool available(std::string *whyNot) {
             close(statusPipe[0]);
             if (needsUserNamespace())
                 enterUserNamespace(statusPipe[1], kUser1, kUser1);
-            if (unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0)
-                childFails(statusPipe[1], "unshare");
-            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                childFails(statusPipe[1], "make / private");
+            enterPrivateMounts(statusPipe[1], CLONE_NEWUTS);
             bindOver(statusPipe[1], "/proc", "/proc", true);
             constexpr std::string_view trialName = "sysglint";
             if (sethostname(trialName.data(), trialName.size()) != 0)
@@ -559,10 +558,7 @@ Outcome run(const std::string &binary, const Scene &scene, const std::string &sc
         const int status = statusPipe[1];
         if (ownUserNamespace)
             enterUserNamespace(status, scene.uid, scene.gid);
-        if (unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0)
-            childFails(status, "unshare");
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            childFails(status, "make / private");
+        enterPrivateMounts(status, CLONE_NEWUTS);
         const std::string ownPid = std::to_string(getpid());
         if (symlink((".host/" + ownPid).c_str(), (proc / ownPid).c_str()) != 0)
             childFails(status, "link own /proc entry");
