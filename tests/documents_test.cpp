@@ -378,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
 const std::string kReadmeLine = SYSGLINT_SOURCE_DIR "/tools/readme-line";
 
 // Every command of the README that a tool or test runs, as it asks
-// tools/readme-line for it. A caller that asks for a new name adds it here.
+// tools/readme-line for it (tools/walk takes every name, and each of its plans
+// names those it runs). A caller that asks for a new name adds it here.
 struct Ask {
     std::string caller;  // relative to the source tree
     std::vector<std::string> arguments;
@@ -389,12 +390,12 @@ const std::vector<Ask> kAsks = {
     {"tests/shell_test.cpp", {"shell-start-fish"}},
     {"bench/shell-start", {"shell-start-sh"}},
     {".ci/setup", {"--packages", "build-needs"}},
-    {"tools/fresh-debian", {"package-lists"}},
-    {"tools/fresh-debian", {"--packages", "build-needs"}},
-    {"tools/fresh-debian", {"release"}},
-    {"tools/fresh-debian", {"test"}},
-    {"tools/fresh-debian", {"release-plain"}},
-    {"tools/fresh-debian", {"test-plain"}},
+    {"tools/walk-quick-start", {"package-lists"}},
+    {"tools/walk-quick-start", {"build-needs"}},
+    {"tools/walk-quick-start", {"release"}},
+    {"tools/walk-quick-start", {"test"}},
+    {"tools/walk-quick-start", {"release-plain"}},
+    {"tools/walk-quick-start", {"test-plain"}},
     {"tools/first-hour", {"install-home"}},
     {"tools/first-hour", {"install-everyone"}},
     {"tools/first-hour", {"install-remove"}},
@@ -405,17 +406,19 @@ const std::vector<Ask> kAsks = {
     {"tools/first-hour", {"built-deb-remove"}},
     {"tools/first-hour", {"test"}},
     {"tools/first-hour", {"test-plain"}},
-    {"tools/try-release", {"--packages", "build-needs"}},
-    {"tools/try-release", {"checksum"}},
-    {"tools/try-release", {"deb-install"}},
-    {"tools/try-release", {"deb-remove"}},
-    {"tools/try-release", {"man-db"}},
-    {"tools/try-release", {"untar"}},
-    {"tools/try-release", {"path"}},
-    {"tools/try-release", {"untar-remove"}},
-    {"tools/try-release", {"man-full"}},
-    {"tools/try-release", {"man-compact"}},
-    {"tools/try-release", {"untar-source"}},
+    {"tools/walk-download", {"checksum"}},
+    {"tools/walk-download", {"deb-install"}},
+    {"tools/walk-download", {"deb-remove"}},
+    {"tools/walk-download", {"man-db"}},
+    {"tools/walk-download", {"untar"}},
+    {"tools/walk-download", {"path"}},
+    {"tools/walk-download", {"untar-remove"}},
+    {"tools/walk-download", {"man-full"}},
+    {"tools/walk-download", {"man-compact"}},
+    {"tools/walk-installed", {"deb-install"}},
+    {"tools/walk-installed", {"build-needs"}},
+    {"tools/walk-installed", {"untar-source"}},
+    {"tools/walk-installed", {"test-plain"}},
     {"tests/install_test.cpp", {"untar"}},
     {"tests/install_test.cpp", {"built-untar"}},
 };
