@@ -265,6 +265,20 @@ struct Screen {
     std::string error;  // the session did not run to its end
 };
 
+// Appends to text what arrives on fd within 100 ms; false once the other side
+// has closed it (or a terminal's last process has gone).
+bool appendWhatArrives(int fd, std::string &text) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0)
+        return true;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0)
+        return false;
+    text.append(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
 // A pseudo-terminal of 80 columns and 24 lines: its master and slave, or false.
 bool openTerminal(int &master, int &slave) {
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -325,14 +339,8 @@ Screen session(
             [[maybe_unused]] auto written = write(master, exitLine.data(), exitLine.size());
             exiting = true;
         }
-        pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, 100) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t got = read(master, buffer, sizeof buffer);
-        if (got <= 0)
+        if (!appendWhatArrives(master, raw))
             break;  // EIO: the shell, and everything else on the terminal, is gone
-        raw.append(buffer, static_cast<std::size_t>(got));
     }
     close(master);
     waitpid(*child, nullptr, 0);
@@ -410,14 +418,8 @@ Written runUntyped(
             kill(*child, SIGKILL);
             break;
         }
-        pollfd fd{reader, POLLIN, 0};
-        if (poll(&fd, 1, 100) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t got = read(reader, buffer, sizeof buffer);
-        if (got <= 0)
+        if (!appendWhatArrives(reader, raw))
             break;
-        raw.append(buffer, static_cast<std::size_t>(got));
     }
     if (reader >= 0)
         close(reader);
