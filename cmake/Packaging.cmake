@@ -81,14 +81,16 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${SYSGLINT_DIRECTORY_PERMISSIONS
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${SYSGLINT_DIRECTORY_PERMISSIONS})
 
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
-set(CPACK_PACKAGE_VENDOR "The sysglint developers")
-set(CPACK_PACKAGE_CONTACT "The sysglint developers <sysglint@example.invalid>")
-# The description is debian/control's, which Debian's own build reads
-# (cmake/Description.cmake); a change there configures again.
+# The maintainer, section, priority, home page and description are
+# debian/control's (cmake/Description.cmake); a change there configures again.
 include("${CMAKE_CURRENT_LIST_DIR}/Description.cmake")
+sysglint_control_field(CPACK_PACKAGE_CONTACT Maintainer)
+string(REGEX REPLACE " *<.*" "" CPACK_PACKAGE_VENDOR "${CPACK_PACKAGE_CONTACT}")
+sysglint_control_field(CPACK_DEBIAN_PACKAGE_SECTION Section)
+sysglint_control_field(CPACK_DEBIAN_PACKAGE_PRIORITY Priority)
+sysglint_control_field(CPACK_PACKAGE_HOMEPAGE_URL Homepage)
 sysglint_description(SYSGLINT_DESCRIPTION)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/debian/control")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/debian/control")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${SYSGLINT_DESCRIPTION_SYNOPSIS}")
 set(CPACK_PACKAGE_DESCRIPTION "${SYSGLINT_DESCRIPTION_TEXT}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
@@ -159,8 +161,6 @@ endif()
 set(CPACK_PACKAGE_FILE_NAME
     "${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}${SYSGLINT_STATIC_SUFFIX}")
 
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps works out the libraries the programs need, where the target's
 # libraries are installed as packages. It misses a need that no symbol carries
 # (GLIBC_ABI_DT_RELR, from packed relocations), so the C library's version is
@@ -187,7 +187,6 @@ if(SYSGLINT_RPM_PACKAGE AND NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
 endif()
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_RPM_PACKAGE_SUMMARY "${SYSGLINT_DESCRIPTION_SUMMARY}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${SYSGLINT_DESCRIPTION_TEXT}")
 # Installed where the package says, as the programs' manual pages expect.
