@@ -196,18 +196,13 @@ set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/${PROJECT_NAME}/LICENSE")
-# Older CPack (Debian 11's) writes empty install scriptlets into its spec.
-set(cpack_rpm "${CMAKE_ROOT}/Modules/Internal/CPack/CPackRPM.cmake")
-if(EXISTS "${cpack_rpm}")
-    file(STRINGS "${cpack_rpm}" sets_scripts_if_given REGEX "set_spec_scripts")
-    if(NOT sets_scripts_if_given)
-        set(CPACK_RPM_USER_BINARY_SPECFILE "${PROJECT_SOURCE_DIR}/cmake/rpm.spec.in")
-    endif()
-endif()
 # The same bytes from every build of one commit: no build host or build time
 # of the machine, file times no later than SOURCE_DATE_EPOCH. The programs
 # are stripped and the pages compressed already, and rpm's own scripts know
 # only the build machine's architecture; nor is there a debug package.
+# Debian 11's CPack writes all six install scriptlets, empty, and each would
+# make the package require /bin/sh for nothing: rpm expands the macros of a
+# line before it reads it, so the last six make their headers empty lines.
 set(CPACK_RPM_SPEC_MORE_DEFINE
 "%define packager ${CPACK_PACKAGE_CONTACT}
 %define _buildhost reproducible
@@ -215,7 +210,13 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 %define clamp_mtime_to_source_date_epoch 1
 %define _build_id_links none
 %define debug_package %{nil}
-%define __os_install_post %{nil}")
+%define __os_install_post %{nil}
+%define pre %{nil}
+%define post %{nil}
+%define preun %{nil}
+%define postun %{nil}
+%define pretrans %{nil}
+%define posttrans %{nil}")
 
 # --- Time stamps, dependencies, components -----------------------------------
 
