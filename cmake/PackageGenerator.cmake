@@ -9,7 +9,6 @@ if(CPACK_GENERATOR STREQUAL "External")
 elseif(CPACK_GENERATOR STREQUAL "RPM")
     set(CPACK_COMPONENTS_ALL Unspecified rpm_doc)
 elseif(CPACK_GENERATOR STREQUAL "DEB")
-    set(CPACK_COMPONENTS_ALL Unspecified package_doc)
     # The C library as new as the programs need, read from the programs: an
     # older one would install them, and their loader would refuse to start
     # them. (rpm reads every version need itself.)

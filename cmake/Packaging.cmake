@@ -1,65 +1,55 @@
 # Manual pages, and the Debian package and tarball that CPack makes from the
 # install rules.
 
-# --- Manual pages ------------------------------------------------------------
+# --- Manual pages and package documents --------------------------------------
 
-# Installed compressed, as Debian ships them; man reads either form. gzip -n
-# leaves out the name and time stamp, so the same page gives the same bytes.
-# Each compressed file, here and below, goes into
-# SYSGLINT_INSTALLED_BUILT_FROM with what it is made from, for the install's
-# check that nothing it takes is older than that (CMakeLists.txt).
-set(SYSGLINT_MAN_PAGES sysglint.1)
-if(TARGET sysglint_new)
-    list(APPEND SYSGLINT_MAN_PAGES sysglint.new.1)
-endif()
+# sysglint_compressed(<list> <source> <copy>) appends to <list> the file to
+# install for <source>: <copy>.gz where there is gzip, since Debian ships pages
+# and documents compressed (man reads either form), and gzip -n leaves out the
+# name and time stamp, so the same file gives the same bytes. Each compressed
+# file goes into SYSGLINT_INSTALLED_BUILT_FROM with its source, for the
+# install's check that nothing it takes is older than that (CMakeLists.txt).
 find_program(SYSGLINT_GZIP gzip)
-set(SYSGLINT_MAN_FILES "")
-foreach(page IN LISTS SYSGLINT_MAN_PAGES)
-    set(source "${PROJECT_SOURCE_DIR}/man/${page}")
+macro(sysglint_compressed list source copy)
     if(SYSGLINT_GZIP)
-        set(copy "${PROJECT_BINARY_DIR}/man/${page}")
         add_custom_command(OUTPUT "${copy}.gz"
             COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${copy}"
             COMMAND "${SYSGLINT_GZIP}" -9nf "${copy}"
             DEPENDS "${source}"
-            COMMENT "Compressing manual page ${page}"
+            COMMENT "Compressing ${copy}"
             VERBATIM)
-        list(APPEND SYSGLINT_MAN_FILES "${copy}.gz")
+        list(APPEND ${list} "${copy}.gz")
         string(APPEND SYSGLINT_INSTALLED_BUILT_FROM "${copy}.gz|${source}\n")
     else()
-        list(APPEND SYSGLINT_MAN_FILES "${source}")
+        list(APPEND ${list} "${source}")
     endif()
+endmacro()
+
+set(pages sysglint.1)
+if(TARGET sysglint_new)
+    list(APPEND pages sysglint.new.1)
+endif()
+set(SYSGLINT_MAN_FILES "")
+foreach(page IN LISTS pages)
+    sysglint_compressed(SYSGLINT_MAN_FILES "${PROJECT_SOURCE_DIR}/man/${page}"
+        "${PROJECT_BINARY_DIR}/man/${page}")
 endforeach()
 add_custom_target(sysglint_man ALL DEPENDS ${SYSGLINT_MAN_FILES})
 install(FILES ${SYSGLINT_MAN_FILES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
-# --- Package documents -------------------------------------------------------
-
 # Debian wants the licence and a changelog of its own format in the package's
-# documentation directory: those of the Debian source packaging, debian/. They
-# go into the package alone: a plain install puts only the programs and their
-# manual pages in place.
-set(SYSGLINT_PACKAGE_DOC_DIR "${PROJECT_BINARY_DIR}/package-doc")
-foreach(document copyright changelog)
-    configure_file("${PROJECT_SOURCE_DIR}/debian/${document}" "${SYSGLINT_PACKAGE_DOC_DIR}/${document}" COPYONLY)
-endforeach()
-# The README goes along, for the user who has the package and not the source.
-configure_file("${PROJECT_SOURCE_DIR}/README.md" "${SYSGLINT_PACKAGE_DOC_DIR}/README.md" COPYONLY)
+# documentation directory: those of the Debian source packaging, debian/. The
+# README goes along, for the user who has the package and not the source.
+# They go into the package alone: a plain install puts only the programs and
+# their manual pages in place.
 set(package_docs "")
-foreach(document changelog README.md)
-    set(path "${SYSGLINT_PACKAGE_DOC_DIR}/${document}")
-    if(SYSGLINT_GZIP)
-        add_custom_command(OUTPUT "${path}.gz"
-            COMMAND "${SYSGLINT_GZIP}" -9nkf "${path}"
-            DEPENDS "${path}"
-            VERBATIM)
-        string(APPEND SYSGLINT_INSTALLED_BUILT_FROM "${path}.gz|${path}\n")
-        set(path "${path}.gz")
-    endif()
-    list(APPEND package_docs "${path}")
+foreach(document debian/changelog README.md)
+    get_filename_component(name "${document}" NAME)
+    sysglint_compressed(package_docs "${PROJECT_SOURCE_DIR}/${document}"
+        "${PROJECT_BINARY_DIR}/package-doc/${name}")
 endforeach()
 add_custom_target(sysglint_package_doc ALL DEPENDS ${package_docs})
-install(FILES "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" ${package_docs}
+install(FILES "${PROJECT_SOURCE_DIR}/debian/copyright" ${package_docs}
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}"
     COMPONENT package_doc EXCLUDE_FROM_ALL)
 # An RPM package carries the licence as it is, where rpm's %license puts it,
@@ -93,8 +83,6 @@ sysglint_description(SYSGLINT_DESCRIPTION)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/debian/control")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${SYSGLINT_DESCRIPTION_SYNOPSIS}")
 set(CPACK_PACKAGE_DESCRIPTION "${SYSGLINT_DESCRIPTION_TEXT}")
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 # A musl build is not a Debian system's program, and a target whose C library
 # Debian does not package (riscv64 in Debian 12) leaves dpkg-shlibdeps nothing
 # to work its dependency out from: each gets the tarball alone.
@@ -191,7 +179,6 @@ set(CPACK_RPM_PACKAGE_SUMMARY "${SYSGLINT_DESCRIPTION_SUMMARY}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${SYSGLINT_DESCRIPTION_TEXT}")
 # Installed where the package says, as the programs' manual pages expect.
 set(CPACK_PACKAGE_RELOCATABLE OFF)
-set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 # Directories of the file system belong to its own package, not to this one.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)
