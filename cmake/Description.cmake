@@ -1,7 +1,6 @@
 # The package's facts are written in debian/control alone, which Debian's tools
 # take as they stand; the CPack packages are made from them, and the test
 # PackagingDescription holds packaging/arch/PKGBUILD to the description.
-#
 # sysglint_control_field(<variable> <field>) sets <variable> to the field's value
 # (of its first stanza that has it), continuation lines included.
 function(sysglint_control_field variable field)

@@ -1,5 +1,5 @@
-# Manual pages, and the Debian package and tarball that CPack makes from the
-# install rules.
+# Manual pages, and the packages and tarball that CPack makes from the install
+# rules.
 
 # --- Manual pages and package documents --------------------------------------
 
@@ -89,10 +89,8 @@ set(CPACK_PACKAGE_DESCRIPTION "${SYSGLINT_DESCRIPTION_TEXT}")
 option(SYSGLINT_DEBIAN_PACKAGE "Make a Debian package beside the tarball" ON)
 # An RPM package as well, for distributions of that family (rpm's rpmbuild).
 option(SYSGLINT_RPM_PACKAGE "Make an RPM package beside the tarball" OFF)
-# The tarball comes from CPack's External generator, whose script
-# cmake/Tarball.cmake makes it without the directory entries that CPack's own
-# tarballs (TGZ) hold; that script says why. The generator also leaves its
-# description of the components, a .json file, beside the packages.
+# The tarball comes from CPack's External generator and cmake/Tarball.cmake,
+# which says why; the generator also leaves a .json file beside the packages.
 set(CPACK_GENERATOR External)
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/Tarball.cmake")
@@ -107,8 +105,8 @@ endif()
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 # Each package is built from the programs' component and its own documents'
-# (package_doc for Debian, rpm_doc for RPM; cmake/PackageGenerator.cmake picks
-# them), in one package; the tarball holds what a plain install puts in place.
+# (package_doc; cmake/PackageGenerator.cmake takes rpm_doc for the RPM), in one
+# package; the tarball holds what a plain install puts in place.
 set(CPACK_COMPONENTS_ALL Unspecified package_doc)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -149,12 +147,9 @@ endif()
 set(CPACK_PACKAGE_FILE_NAME
     "${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}${SYSGLINT_STATIC_SUFFIX}")
 
-# dpkg-shlibdeps works out the libraries the programs need, where the target's
-# libraries are installed as packages. It misses a need that no symbol carries
-# (GLIBC_ABI_DT_RELR, from packed relocations), so the C library's version is
-# read from the programs themselves and dpkg-shlibdeps names the others;
-# cmake/PackageGenerator.cmake runs it, in place of CPack, which would name
-# libc6 a second time.
+# dpkg-shlibdeps names the libraries the programs need, where the target's are
+# installed as packages, but for the C library, which cmake/PackageGenerator.cmake
+# reads from the programs and says why; it runs dpkg-shlibdeps in CPack's place.
 option(SYSGLINT_DEBIAN_SHLIBDEPS "Let dpkg-shlibdeps add the libraries' dependencies to the Debian package" ON)
 set(CPACK_SYSGLINT_SHLIBDEPS ${SYSGLINT_DEBIAN_SHLIBDEPS})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
@@ -204,8 +199,6 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 %define postun %{nil}
 %define pretrans %{nil}
 %define posttrans %{nil}")
-
-# --- Time stamps, dependencies, components -----------------------------------
 
 # Time stamps from SOURCE_DATE_EPOCH, by default the last commit's time; the
 # Debian package's dependencies from the programs (PackageGenerator.cmake).
