@@ -63,14 +63,11 @@ install(FILES "${PROJECT_SOURCE_DIR}/README.md"
 
 # --- CPack -------------------------------------------------------------------
 
-# Directories made by an install or a package get the usual modes whatever
-# the umask of whoever builds: files already have theirs from install().
-set(SYSGLINT_DIRECTORY_PERMISSIONS
+# Directories made by an install, and so by CPack, get the usual modes
+# whatever the umask of whoever builds: files already have theirs from install().
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${SYSGLINT_DIRECTORY_PERMISSIONS})
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${SYSGLINT_DIRECTORY_PERMISSIONS})
 
-set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 # The maintainer, section, priority, home page and description are
 # debian/control's (cmake/Description.cmake); a change there configures again.
 include("${CMAKE_CURRENT_LIST_DIR}/Description.cmake")
