@@ -8,8 +8,9 @@
 #   include(GlibcNeeded.cmake), then
 #     sysglint_glibc_release(<variable> <name>): the release of one version
 #       name (GLIBC_2.17, GLIBC_ABI_DT_RELR); empty where it promises none
-#     sysglint_glibc_needs(<variable> <file> <readelf's output>): the newest
-#       that output of `readelf --version-info` shows <file> needs
+#     sysglint_glibc_needs(<variable> <file> <readelf's output> [<release>]):
+#       the newest that output of `readelf --version-info` shows <file> needs,
+#       or <release> where that is newer
 #     sysglint_glibc_needed(<variable> <readelf> <file>...): the newest the
 #       files need, by readelf; empty when they need none
 #   cmake [-DREADELF=readelf] -P GlibcNeeded.cmake [--] FILE...
@@ -26,7 +27,7 @@ function(sysglint_glibc_release variable name)
 endfunction()
 
 function(sysglint_glibc_needs variable file info)
-    set(highest "")
+    set(highest "${ARGN}")
     # Only the needs, not the versions the file defines itself.
     string(FIND "${info}" "Version needs section" needs)
     if(needs GREATER_EQUAL 0)
@@ -56,10 +57,7 @@ function(sysglint_glibc_needed variable readelf)
         if(NOT status EQUAL 0)
             message(FATAL_ERROR "${readelf} --version-info ${file} failed: ${error}")
         endif()
-        sysglint_glibc_needs(needed "${file}" "${info}")
-        if(highest STREQUAL "" OR needed VERSION_GREATER highest)
-            set(highest "${needed}")
-        endif()
+        sysglint_glibc_needs(highest "${file}" "${info}" "${highest}")
     endforeach()
     set(${variable} "${highest}" PARENT_SCOPE)
 endfunction()

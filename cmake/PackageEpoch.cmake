@@ -21,8 +21,6 @@ if(SYSGLINT_GIT AND EXISTS "${CPACK_SYSGLINT_SOURCE_DIR}/.git")
 endif()
 
 if(epoch STREQUAL "")
-    # dpkg-parsechangelog (dpkg-dev, which the Debian package needs anyway)
-    # reads the date of the newest entry.
     set(changelog "${CPACK_SYSGLINT_SOURCE_DIR}/debian/changelog")
     find_program(SYSGLINT_DPKG_PARSECHANGELOG dpkg-parsechangelog)
     if(NOT SYSGLINT_DPKG_PARSECHANGELOG)

@@ -3,13 +3,11 @@
 include("${CMAKE_CURRENT_LIST_DIR}/PackageEpoch.cmake")
 
 if(CPACK_GENERATOR STREQUAL "External")
-    # The tarball (cmake/Tarball.cmake): what a plain install puts in place,
-    # staged as one tree.
+    # The tarball (cmake/Tarball.cmake) holds what a plain install puts in place.
     set(CPACK_MONOLITHIC_INSTALL ON)
 elseif(CPACK_GENERATOR STREQUAL "RPM")
     set(CPACK_COMPONENTS_ALL Unspecified rpm_doc)
 elseif(CPACK_GENERATOR STREQUAL "DEB")
-    set(CPACK_COMPONENTS_ALL Unspecified package_doc)
     # The C library as new as the programs need, read from the programs: an
     # older one would install them, and their loader would refuse to start
     # them. (rpm reads every version need itself.)
@@ -28,15 +26,11 @@ elseif(CPACK_GENERATOR STREQUAL "DEB")
     if(CPACK_SYSGLINT_SHLIBDEPS)
         find_program(SYSGLINT_DPKG_SHLIBDEPS dpkg-shlibdeps)
         if(SYSGLINT_DPKG_SHLIBDEPS)
-            # It wants to run where a debian/control is, an empty one will do.
-            set(scratch "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/shlibdeps")
-            file(REMOVE_RECURSE "${scratch}")
-            file(WRITE "${scratch}/debian/control" "")
+            # It runs where a debian/control is, and only reads it.
             execute_process(
                 COMMAND "${SYSGLINT_DPKG_SHLIBDEPS}" --ignore-missing-info -xlibc6 -O ${CPACK_SYSGLINT_PROGRAMS}
-                WORKING_DIRECTORY "${scratch}"
+                WORKING_DIRECTORY "${CPACK_SYSGLINT_SOURCE_DIR}"
                 OUTPUT_VARIABLE shlibs RESULT_VARIABLE status ERROR_VARIABLE error OUTPUT_STRIP_TRAILING_WHITESPACE)
-            file(REMOVE_RECURSE "${scratch}")
             if(NOT status EQUAL 0)
                 message(FATAL_ERROR "dpkg-shlibdeps failed: ${error}")
             endif()

@@ -1,65 +1,55 @@
-# Manual pages, and the Debian package and tarball that CPack makes from the
-# install rules.
+# Manual pages, and the packages and tarball that CPack makes from the install
+# rules.
 
-# --- Manual pages ------------------------------------------------------------
+# --- Manual pages and package documents --------------------------------------
 
-# Installed compressed, as Debian ships them; man reads either form. gzip -n
-# leaves out the name and time stamp, so the same page gives the same bytes.
-# Each compressed file, here and below, goes into
-# SYSGLINT_INSTALLED_BUILT_FROM with what it is made from, for the install's
-# check that nothing it takes is older than that (CMakeLists.txt).
-set(SYSGLINT_MAN_PAGES sysglint.1)
-if(TARGET sysglint_new)
-    list(APPEND SYSGLINT_MAN_PAGES sysglint.new.1)
-endif()
+# sysglint_compressed(<list> <source> <copy>) appends to <list> the file to
+# install for <source>: <copy>.gz where there is gzip, since Debian ships pages
+# and documents compressed (man reads either form), and gzip -n leaves out the
+# name and time stamp, so the same file gives the same bytes. Each compressed
+# file goes into SYSGLINT_INSTALLED_BUILT_FROM with its source, for the
+# install's check that nothing it takes is older than that (CMakeLists.txt).
 find_program(SYSGLINT_GZIP gzip)
-set(SYSGLINT_MAN_FILES "")
-foreach(page IN LISTS SYSGLINT_MAN_PAGES)
-    set(source "${PROJECT_SOURCE_DIR}/man/${page}")
+macro(sysglint_compressed list source copy)
     if(SYSGLINT_GZIP)
-        set(copy "${PROJECT_BINARY_DIR}/man/${page}")
         add_custom_command(OUTPUT "${copy}.gz"
             COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${copy}"
             COMMAND "${SYSGLINT_GZIP}" -9nf "${copy}"
             DEPENDS "${source}"
-            COMMENT "Compressing manual page ${page}"
+            COMMENT "Compressing ${copy}"
             VERBATIM)
-        list(APPEND SYSGLINT_MAN_FILES "${copy}.gz")
+        list(APPEND ${list} "${copy}.gz")
         string(APPEND SYSGLINT_INSTALLED_BUILT_FROM "${copy}.gz|${source}\n")
     else()
-        list(APPEND SYSGLINT_MAN_FILES "${source}")
+        list(APPEND ${list} "${source}")
     endif()
+endmacro()
+
+set(pages sysglint.1)
+if(TARGET sysglint_new)
+    list(APPEND pages sysglint.new.1)
+endif()
+set(SYSGLINT_MAN_FILES "")
+foreach(page IN LISTS pages)
+    sysglint_compressed(SYSGLINT_MAN_FILES "${PROJECT_SOURCE_DIR}/man/${page}"
+        "${PROJECT_BINARY_DIR}/man/${page}")
 endforeach()
 add_custom_target(sysglint_man ALL DEPENDS ${SYSGLINT_MAN_FILES})
 install(FILES ${SYSGLINT_MAN_FILES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
-# --- Package documents -------------------------------------------------------
-
 # Debian wants the licence and a changelog of its own format in the package's
-# documentation directory: those of the Debian source packaging, debian/. They
-# go into the package alone: a plain install puts only the programs and their
-# manual pages in place.
-set(SYSGLINT_PACKAGE_DOC_DIR "${PROJECT_BINARY_DIR}/package-doc")
-foreach(document copyright changelog)
-    configure_file("${PROJECT_SOURCE_DIR}/debian/${document}" "${SYSGLINT_PACKAGE_DOC_DIR}/${document}" COPYONLY)
-endforeach()
-# The README goes along, for the user who has the package and not the source.
-configure_file("${PROJECT_SOURCE_DIR}/README.md" "${SYSGLINT_PACKAGE_DOC_DIR}/README.md" COPYONLY)
+# documentation directory: those of the Debian source packaging, debian/. The
+# README goes along, for the user who has the package and not the source.
+# They go into the package alone: a plain install puts only the programs and
+# their manual pages in place.
 set(package_docs "")
-foreach(document changelog README.md)
-    set(path "${SYSGLINT_PACKAGE_DOC_DIR}/${document}")
-    if(SYSGLINT_GZIP)
-        add_custom_command(OUTPUT "${path}.gz"
-            COMMAND "${SYSGLINT_GZIP}" -9nkf "${path}"
-            DEPENDS "${path}"
-            VERBATIM)
-        string(APPEND SYSGLINT_INSTALLED_BUILT_FROM "${path}.gz|${path}\n")
-        set(path "${path}.gz")
-    endif()
-    list(APPEND package_docs "${path}")
+foreach(document debian/changelog README.md)
+    get_filename_component(name "${document}" NAME)
+    sysglint_compressed(package_docs "${PROJECT_SOURCE_DIR}/${document}"
+        "${PROJECT_BINARY_DIR}/package-doc/${name}")
 endforeach()
 add_custom_target(sysglint_package_doc ALL DEPENDS ${package_docs})
-install(FILES "${SYSGLINT_PACKAGE_DOC_DIR}/copyright" ${package_docs}
+install(FILES "${PROJECT_SOURCE_DIR}/debian/copyright" ${package_docs}
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}"
     COMPONENT package_doc EXCLUDE_FROM_ALL)
 # An RPM package carries the licence as it is, where rpm's %license puts it,
@@ -73,36 +63,31 @@ install(FILES "${PROJECT_SOURCE_DIR}/README.md"
 
 # --- CPack -------------------------------------------------------------------
 
-# Directories made by an install or a package get the usual modes whatever
-# the umask of whoever builds: files already have theirs from install().
-set(SYSGLINT_DIRECTORY_PERMISSIONS
+# Directories made by an install, and so by CPack, get the usual modes
+# whatever the umask of whoever builds: files already have theirs from install().
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${SYSGLINT_DIRECTORY_PERMISSIONS})
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${SYSGLINT_DIRECTORY_PERMISSIONS})
 
-set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
-set(CPACK_PACKAGE_VENDOR "The sysglint developers")
-set(CPACK_PACKAGE_CONTACT "The sysglint developers <sysglint@example.invalid>")
-# The description is debian/control's, which Debian's own build reads
-# (cmake/Description.cmake); a change there configures again.
+# The maintainer, section, priority, home page and description are
+# debian/control's (cmake/Description.cmake); a change there configures again.
 include("${CMAKE_CURRENT_LIST_DIR}/Description.cmake")
+sysglint_control_field(CPACK_PACKAGE_CONTACT Maintainer)
+string(REGEX REPLACE " *<.*" "" CPACK_PACKAGE_VENDOR "${CPACK_PACKAGE_CONTACT}")
+sysglint_control_field(CPACK_DEBIAN_PACKAGE_SECTION Section)
+sysglint_control_field(CPACK_DEBIAN_PACKAGE_PRIORITY Priority)
+sysglint_control_field(CPACK_PACKAGE_HOMEPAGE_URL Homepage)
 sysglint_description(SYSGLINT_DESCRIPTION)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/debian/control")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/debian/control")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${SYSGLINT_DESCRIPTION_SYNOPSIS}")
 set(CPACK_PACKAGE_DESCRIPTION "${SYSGLINT_DESCRIPTION_TEXT}")
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 # A musl build is not a Debian system's program, and a target whose C library
 # Debian does not package (riscv64 in Debian 12) leaves dpkg-shlibdeps nothing
 # to work its dependency out from: each gets the tarball alone.
 option(SYSGLINT_DEBIAN_PACKAGE "Make a Debian package beside the tarball" ON)
 # An RPM package as well, for distributions of that family (rpm's rpmbuild).
 option(SYSGLINT_RPM_PACKAGE "Make an RPM package beside the tarball" OFF)
-# The tarball comes from CPack's External generator, whose script
-# cmake/Tarball.cmake makes it without the directory entries that CPack's own
-# tarballs (TGZ) hold; that script says why. The generator also leaves its
-# description of the components, a .json file, beside the packages.
+# The tarball comes from CPack's External generator and cmake/Tarball.cmake,
+# which says why; the generator also leaves a .json file beside the packages.
 set(CPACK_GENERATOR External)
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/Tarball.cmake")
@@ -117,8 +102,8 @@ endif()
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 # Each package is built from the programs' component and its own documents'
-# (package_doc for Debian, rpm_doc for RPM; cmake/PackageGenerator.cmake picks
-# them), in one package; the tarball holds what a plain install puts in place.
+# (package_doc; cmake/PackageGenerator.cmake takes rpm_doc for the RPM), in one
+# package; the tarball holds what a plain install puts in place.
 set(CPACK_COMPONENTS_ALL Unspecified package_doc)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -159,14 +144,9 @@ endif()
 set(CPACK_PACKAGE_FILE_NAME
     "${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}${SYSGLINT_STATIC_SUFFIX}")
 
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps works out the libraries the programs need, where the target's
-# libraries are installed as packages. It misses a need that no symbol carries
-# (GLIBC_ABI_DT_RELR, from packed relocations), so the C library's version is
-# read from the programs themselves and dpkg-shlibdeps names the others;
-# cmake/PackageGenerator.cmake runs it, in place of CPack, which would name
-# libc6 a second time.
+# dpkg-shlibdeps names the libraries the programs need, where the target's are
+# installed as packages, but for the C library, which cmake/PackageGenerator.cmake
+# reads from the programs and says why; it runs dpkg-shlibdeps in CPack's place.
 option(SYSGLINT_DEBIAN_SHLIBDEPS "Let dpkg-shlibdeps add the libraries' dependencies to the Debian package" ON)
 set(CPACK_SYSGLINT_SHLIBDEPS ${SYSGLINT_DEBIAN_SHLIBDEPS})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
@@ -187,28 +167,21 @@ if(SYSGLINT_RPM_PACKAGE AND NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
 endif()
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_RPM_PACKAGE_SUMMARY "${SYSGLINT_DESCRIPTION_SUMMARY}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${SYSGLINT_DESCRIPTION_TEXT}")
 # Installed where the package says, as the programs' manual pages expect.
 set(CPACK_PACKAGE_RELOCATABLE OFF)
-set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 # Directories of the file system belong to its own package, not to this one.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/${PROJECT_NAME}/LICENSE")
-# Older CPack (Debian 11's) writes empty install scriptlets into its spec.
-set(cpack_rpm "${CMAKE_ROOT}/Modules/Internal/CPack/CPackRPM.cmake")
-if(EXISTS "${cpack_rpm}")
-    file(STRINGS "${cpack_rpm}" sets_scripts_if_given REGEX "set_spec_scripts")
-    if(NOT sets_scripts_if_given)
-        set(CPACK_RPM_USER_BINARY_SPECFILE "${PROJECT_SOURCE_DIR}/cmake/rpm.spec.in")
-    endif()
-endif()
 # The same bytes from every build of one commit: no build host or build time
 # of the machine, file times no later than SOURCE_DATE_EPOCH. The programs
 # are stripped and the pages compressed already, and rpm's own scripts know
 # only the build machine's architecture; nor is there a debug package.
+# Debian 11's CPack writes all six install scriptlets, empty, and each would
+# make the package require /bin/sh for nothing: rpm expands the macros of a
+# line before it reads it, so the last six make their headers empty lines.
 set(CPACK_RPM_SPEC_MORE_DEFINE
 "%define packager ${CPACK_PACKAGE_CONTACT}
 %define _buildhost reproducible
@@ -216,9 +189,13 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 %define clamp_mtime_to_source_date_epoch 1
 %define _build_id_links none
 %define debug_package %{nil}
-%define __os_install_post %{nil}")
-
-# --- Time stamps, dependencies, components -----------------------------------
+%define __os_install_post %{nil}
+%define pre %{nil}
+%define post %{nil}
+%define preun %{nil}
+%define postun %{nil}
+%define pretrans %{nil}
+%define posttrans %{nil}")
 
 # Time stamps from SOURCE_DATE_EPOCH, by default the last commit's time; the
 # Debian package's dependencies from the programs (PackageGenerator.cmake).

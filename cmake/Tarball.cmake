@@ -1,15 +1,12 @@
 # Run by CPack's External generator (cmake/Packaging.cmake) once it has
-# installed the files into its staging folder: makes the tarball of them,
-# with an entry for each file and none for a directory. tar gives a directory
-# that exists the mode and owner of its entry, so that, unpacked into
-# ~/.local, directory entries would open a private ~/.local/bin or
-# ~/.local/share to all; without them, GNU tar and busybox's tar leave the
-# directories there as they are and make the missing ones by the umask.
-#
-# The entries come in name order (file(GLOB) sorts), under the top directory
-# CPACK_PACKAGE_FILE_NAME; cmake -E tar gives them the time SOURCE_DATE_EPOCH
-# (cmake/PackageEpoch.cmake) and leaves the time out of the gzip header, as
-# CPack's own tarballs do.
+# staged the install: makes the tarball of it, with an entry for each file and
+# none for a directory. tar gives a directory that exists the mode and owner of
+# its entry, so that, unpacked into ~/.local, directory entries would open a
+# private ~/.local/bin or ~/.local/share to all; without them, GNU tar and
+# busybox's tar leave the directories there as they are and make the missing
+# ones by the umask. The entries come in name order (file(GLOB) sorts), and
+# cmake -E tar gives them the time SOURCE_DATE_EPOCH (cmake/PackageEpoch.cmake)
+# and leaves the time out of the gzip header, as CPack's own tarballs do.
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${CPACK_TOPLEVEL_DIRECTORY}"
     "${CPACK_TEMPORARY_DIRECTORY}/*")
 if(files STREQUAL "")
