@@ -14,8 +14,12 @@ bench_seed() {  # SCRIPT
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 thousands() { sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta' <<<"$1"; }
-# A count and its ratio to BASE, or a time in µs and its ratio, as two cells.
-counted() { echo "$(thousands "$1") | $(ratio "$1" "$2")"; }  # VALUE BASE
+# A count and its ratio to BASE (dashes for no count), or a time in µs and
+# its ratio, as two cells.
+counted() {  # VALUE BASE
+    [[ -n $1 ]] || { echo "— | —"; return; }
+    echo "$(thousands "$1") | $(ratio "$1" "$2")"
+}
 timed() { echo "$(awk -v v="$1" 'BEGIN { printf "%.0f", v }') µs | $(ratio "$1" "$2")"; }  # VALUE BASE
 
 # A row of a Markdown table; a table's head is its row of titles and a row
