@@ -85,8 +85,8 @@ startup() {  # NAME DIR ROUNDS RUNS WARMUP MEMORY_RUNS [RUNNER...] -- COMMAND...
     # kept in a file: grep -q on a pipe would end the writer early.
     # shellcheck disable=SC2086 # the words of a command are meant to split
     for i in "${!command[@]}"; do
-        if [[ ${command[i]} != /bin/true ]] && ! { "${runner[@]}" ${command[i]} >"$dir/output" && [[ -s $dir/output ]]; }
-        then
+        if [[ ${command[i]} != /bin/true ]] &&
+            ! { "${runner[@]}" ${command[i]} >"$dir/output" && [[ -s $dir/output ]]; }; then
             echo "$0: no output from ${command[i]}" >&2
             exit 1
         fi
