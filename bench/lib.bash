@@ -1,6 +1,6 @@
 # What the scripts of bench/ share, sourced by each: the order seed, the
-# figures' formatting, callgrind's instruction count and the hyperfine
-# rounds. Changes nothing.
+# figures' formatting and Markdown tables, and the start-up measurements.
+# Changes nothing but the folders it is given.
 
 # The seed of every random order of a run: BENCH_SEED where it is set, a new
 # one otherwise, exported so that the scripts a run calls draw from it too,
@@ -14,19 +14,45 @@ bench_seed() {  # SCRIPT
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 thousands() { sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta' <<<"$1"; }
+# A count and its ratio to BASE (dashes for no count), or a time in µs and
+# its ratio, as two cells.
+counted() {  # VALUE BASE
+    [[ -n $1 ]] || { echo "— | —"; return; }
+    echo "$(thousands "$1") | $(ratio "$1" "$2")"
+}
+timed() { echo "$(awk -v v="$1" 'BEGIN { printf "%.0f", v }') µs | $(ratio "$1" "$2")"; }  # VALUE BASE
+
+# A row of a Markdown table; a table's head is its row of titles and a row
+# of alignments, l or r for each column.
+row() { printf '| %s ' "$@"; echo '|'; }
+table_head() {  # ALIGNMENTS TITLE...
+    local k
+    row "${@:2}"
+    printf '|'
+    for ((k = 0; k < ${#1}; k++)); do
+        [[ ${1:k:1} == r ]] && printf -- '---:|' || printf -- '---|'
+    done
+    echo
+}
+
+# Splits "[RUNNER...] -- COMMAND..." into the arrays runner and command, which
+# the caller declares. A runner runs the command, e.g. in another root, in a
+# mount namespace of its own or with an empty environment; none runs it here.
+split_runner() {
+    runner=()
+    while [[ $1 != -- ]]; do runner+=("$1"); shift; done
+    shift
+    command=("$@")
+}
 
 # User-space instructions of one run of COMMAND, from its start to its exit,
 # the dynamic loader included: callgrind's "Collected" total. PROFILE keeps
-# callgrind's profile (/dev/null for none). RUNNER (words up to --, none for
-# none) runs valgrind, e.g. in another root, in a mount namespace of its own
-# or with an empty environment.
+# callgrind's profile (/dev/null for none).
 instructions() {  # PROFILE [RUNNER...] -- COMMAND...
     local profile=$1
-    local -a runner=()
-    shift
-    while [[ $1 != -- ]]; do runner+=("$1"); shift; done
-    shift
-    ${runner[@]+"${runner[@]}"} valgrind --tool=callgrind --callgrind-out-file="$profile" "$@" 2>&1 >/dev/null |
+    local -a runner command
+    split_runner "${@:2}"
+    "${runner[@]}" valgrind --tool=callgrind --callgrind-out-file="$profile" "${command[@]}" 2>&1 >/dev/null |
         sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
@@ -41,30 +67,45 @@ shuffle() {  # ARRAY
     done
 }
 
-# Wall time: every command in each of ROUNDS hyperfine runs of RUNS runs,
-# in a fresh random order each round, so that a slow spell of a shared
-# machine weighs on all commands alike and none always follows the same one.
-# Prints each command's median over the rounds of its medians, in µs, one a
-# line in the order given, or fails where hyperfine fails. RUNNER (words up to --, none for none) runs
-# hyperfine, e.g. in another root; WORK is a folder it can write to.
-wall_rounds() {  # WORK ROUNDS RUNS WARMUP [RUNNER...] -- COMMAND...
-    local work=$1 rounds=$2 runs=$3 warmup=$4 round command
-    local -a runner=() commands order
-    shift 4
-    while [[ $1 != -- ]]; do runner+=("$1"); shift; done
-    shift
-    commands=("$@")
+# The start-up figures of each command, a program and its words: its output
+# must not be empty (/bin/true aside), then its instructions with callgrind's
+# profile kept as DIR/callgrind-K, the median peak RSS of MEMORY_RUNS runs of
+# /usr/bin/time, and its wall time: every command in each of ROUNDS hyperfine
+# runs of RUNS runs, in a fresh random order each round drawn from BENCH_SEED,
+# so that a slow spell of a shared machine weighs on all alike and none always
+# follows the same one; the median over the rounds of its medians, in µs.
+# Sets the arrays NAME_ir, NAME_rss and NAME_wall, in the commands' order.
+startup() {  # NAME DIR ROUNDS RUNS WARMUP MEMORY_RUNS [RUNNER...] -- COMMAND...
+    local -n ir=$1_ir rss=$1_rss wall=$1_wall
+    local dir=$2 rounds=$3 runs=$4 warmup=$5 memory_runs=$6 i k round
+    local -a runner command order
+    split_runner "${@:7}"
+    mkdir -p "$dir"
+    # A command's words are split where it is given unquoted. Its output is
+    # kept in a file: grep -q on a pipe would end the writer early.
+    # shellcheck disable=SC2086 # the words of a command are meant to split
+    for i in "${!command[@]}"; do
+        if [[ ${command[i]} != /bin/true ]] &&
+            ! { "${runner[@]}" ${command[i]} >"$dir/output" && [[ -s $dir/output ]]; }; then
+            echo "$0: no output from ${command[i]}" >&2
+            exit 1
+        fi
+        ir[i]=$(instructions "$dir/callgrind-$i" "${runner[@]}" -- ${command[i]})
+        rss[i]=$(for ((k = 0; k < memory_runs; k++)); do
+            "${runner[@]}" /usr/bin/time -f %M ${command[i]} 2>&1 >/dev/null | tail -n 1
+        done | median)
+    done
     RANDOM=$BENCH_SEED
     for ((round = 0; round < rounds; round++)); do
-        order=("${commands[@]}")
+        order=("${command[@]}")
         shuffle order
-        ${runner[@]+"${runner[@]}"} hyperfine -N --style none --warmup "$warmup" --runs "$runs" \
-            --export-csv "$work/wall-$round.csv" "${order[@]}" >/dev/null 2>>"$work/hyperfine.log" ||
-            { echo "hyperfine failed; see $work/hyperfine.log" >&2; return 1; }
+        "${runner[@]}" hyperfine -N --style none --warmup "$warmup" --runs "$runs" \
+            --export-csv "$dir/wall-$round.csv" "${order[@]}" >/dev/null 2>>"$dir/hyperfine.log" ||
+            { echo "$0: hyperfine failed; see $dir/hyperfine.log" >&2; exit 1; }
     done
-    for command in "${commands[@]}"; do
-        for ((round = 0; round < rounds; round++)); do
-            awk -F, -v command="$command" '$1 == command { print $4 * 1e6 }' "$work/wall-$round.csv"
-        done | median
+    for i in "${!command[@]}"; do
+        wall[i]=$(for ((round = 0; round < rounds; round++)); do
+            awk -F, -v command="${command[i]}" '$1 == command { print $4 * 1e6 }' "$dir/wall-$round.csv"
+        done | median)
     done
 }
