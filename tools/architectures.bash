@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
-# Sourced by the scripts that need the release architectures: reads
-# packaging/release-architectures into release_arches (Debian's names, in the
-# list's order) and, by Debian name, arch_triplet, arch_qemu, arch_rpm,
-# arch_multiarch, arch_musl, arch_loader and arch_machine (a - of the list
-# read as empty; the columns of the PKGBUILD and the README are for the
-# tests), and arch_qemu_ld_prefix, worked out from them: where qemu-user finds
-# the architecture's loader and libraries (QEMU_LD_PREFIX), the cross
-# compiler's /usr/TRIPLET where the machine has no multiarch copy of them
-# (multiarch no), else empty, as a prefix there would make qemu load the
-# cross compiler's copies over the multiarch ones
-# (cmake/toolchains/debian-cross.cmake). The test ReleaseArchitectures holds
-# the cross presets' QEMU_LD_PREFIX to it. Exits where a row lacks a column.
-# Changes nothing.
+# Sourced by the scripts that need the release's architectures or its files.
+# Reads packaging/release-architectures (its head tells the columns) into
+# release_arches, Debian's names in the list's order, and by Debian name
+# arch_triplet, arch_qemu, arch_rpm, arch_multiarch, arch_musl, arch_loader
+# and arch_machine, a - read as empty; and arch_qemu_ld_prefix, where qemu-user
+# finds the architecture's libraries: /usr/TRIPLET where the machine has no
+# multiarch copy of them, else empty, as a prefix there would make qemu load
+# the cross compiler's copies over the multiarch ones. The test
+# ReleaseArchitectures holds the cross presets to it. Exits where a row lacks
+# a column. Changes nothing.
 # shellcheck disable=SC2034 # the arrays are for the script that sources this
 
 release_arches=()
@@ -35,3 +32,26 @@ read_release_architectures() {
     done <"$(dirname "${BASH_SOURCE[0]}")/../packaging/release-architectures"
 }
 read_release_architectures || exit 1
+
+# release_files VERSION ARCH...: the names of the release's files, one a line,
+# as the README's Download table gives them: the source tarball, then each
+# ARCH's (SHA256SUMS aside).
+release_files() {
+    local arch
+    echo "sysglint-$1.tar.gz"
+    for arch in "${@:2}"; do
+        printf '%s\n' "sysglint-$1-linux-$arch.tar.gz" "sysglint_$1_$arch.deb" "sysglint-$1-1.${arch_rpm[$arch]}.rpm"
+        [[ -z ${arch_musl[$arch]} ]] || echo "sysglint-$1-linux-$arch-static.tar.gz"
+    done
+}
+
+# release_version DIR: the version of the release folder DIR, read from the
+# name of its source tarball; fails, saying so, where it has none.
+release_version() {
+    local tarball
+    for tarball in "$1"/sysglint-*.tar.gz; do
+        [[ ! ${tarball##*/} =~ ^sysglint-([0-9]+\.[0-9]+\.[0-9]+)\.tar\.gz$ ]] || { echo "${BASH_REMATCH[1]}"; return; }
+    done
+    echo "no source tarball sysglint-VERSION.tar.gz in $1" >&2
+    return 1
+}
