@@ -2,8 +2,7 @@
 // how). The references follow sysglint(1), quoted above each one, on the
 // whole input at once, cut into the 511-byte pieces the page describes, and
 // never use the program's format strings. Every result of the probe is
-// released, so LeakSanitizer sees a leak in the probe. Like the program, the
-// target uses the C library alone, so it also builds under MemorySanitizer.
+// released, so LeakSanitizer sees a leak in the probe.
 #define main sysglint_compact_main
 #include "../compact/sysglint.cpp"
 #undef main
@@ -17,21 +16,17 @@ const size_t longest_piece = 511;
 // The length of the piece that starts at offset at: the rest of its line up
 // to and including the line feed, or the next 511 bytes of a longer line.
 REFERENCE size_t piece_at(const char *file, size_t size, size_t at) {
-    size_t length = 0;
-    while (at + length < size && length < longest_piece) {
-        if (file[at + length++] == '\n')
-            break;
-    }
-    return length;
+    const size_t most = size - at < longest_piece ? size - at : longest_piece;
+    const char *line_feed = (const char *)memchr(file + at, '\n', most);
+    return line_feed == nullptr ? most : (size_t)(line_feed - file) - at + 1;
 }
 
 // A piece as a text: the program's values are C strings, so a NUL byte ends
 // one as a line feed does.
 REFERENCE size_t text_length(const char *piece, size_t length) {
-    size_t end = 0;
-    while (end < length && piece[end] != '\0' && piece[end] != '\n')
-        end++;
-    return end;
+    const size_t end = strnlen(piece, length);
+    const char *line_feed = (const char *)memchr(piece, '\n', end);
+    return line_feed == nullptr ? end : (size_t)(line_feed - piece);
 }
 
 REFERENCE bool begins_with(const char *piece, size_t length, const char *key) {
@@ -55,12 +50,8 @@ REFERENCE const char *reference_os(const char *file, size_t size) {
             value++;
             value_length--;
         }
-        for (size_t i = value_length; i-- > 0;) {
-            if (value[i] == '"') {
-                value_length = i;
-                break;
-            }
-        }
+        if (const char *quote = (const char *)memrchr(value, '"', value_length))
+            value_length = (size_t)(quote - value);
         snprintf(name, sizeof name, "%.*s", (int)value_length, value);
         return name;
     }
@@ -85,9 +76,7 @@ REFERENCE const char *reference_cpu(const char *file, size_t size) {
             continue;
         // The colon and the character after it are in the piece's text:
         // anything from its NUL on is not.
-        size_t text_end = 0;
-        while (text_end < length && piece[text_end] != '\0')
-            text_end++;
+        const size_t text_end = strnlen(piece, length);
         const char *colon = (const char *)memchr(piece, ':', text_end);
         if (colon == nullptr || colon + 1 == piece + text_end)
             continue;

@@ -1,19 +1,16 @@
 // What the fuzz targets of both editions share. A target compiles one
-// edition's source unit in unchanged, with its entry renamed, and the probe
-// named by SYSGLINT_FUZZ_PROBE reads each input from its usual fixed path. A
+// edition's source unit in unchanged, with its entry renamed; the probe named
+// by SYSGLINT_FUZZ_PROBE reads each input from its usual fixed path, and a
 // reference written plainly from the edition's manual page, never from the
-// program's code, answers the same input, and a probe whose answer differs
-// aborts like a crash. The references' placeholders are the test suite's
+// program's code, answers it too. A probe whose answer differs aborts like a
+// crash. The references' placeholders are the test suite's
 // (tests/reports.hpp), so that one changed in the program alone, or in the
 // suite alone, fails here as it does there.
 //
-// The fixed path holds each input thus: once per process, a private mount
-// namespace gets a file on a private tmpfs bound over the path
-// (tests/private_mounts.hpp, as the test sandbox's), and every input is
-// written to that file before the probe is called.
-//
-// C library only, so that the compact edition's targets build under
-// MemorySanitizer, which needs every C++ library instrumented.
+// Once per process, a private mount namespace gets a file on a private tmpfs
+// bound over the fixed path (tests/private_mounts.hpp), and each input is
+// written to that file. C library only, so that the compact edition's targets
+// build under MemorySanitizer, which needs every C++ library instrumented.
 #pragma once
 
 #include <fcntl.h>
