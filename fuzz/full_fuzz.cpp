@@ -23,16 +23,12 @@ REFERENCE bool nextLine(std::string_view &rest, std::string_view &line) {
     return true;
 }
 
-REFERENCE bool beginsWith(std::string_view line, std::string_view key) {
-    return line.substr(0, key.size()) == key;
-}
-
 // sysglint.new(1): "The distribution name: the value of the first line of
 // /etc/os-release that begins with PRETTY_NAME=, with one leading and one
 // trailing double quote removed"; the placeholder where no line has it.
 REFERENCE std::string referenceOSName(std::string_view file) {
     for (std::string_view line; nextLine(file, line);) {
-        if (!beginsWith(line, "PRETTY_NAME="))
+        if (!line.starts_with("PRETTY_NAME="))
             continue;
         std::string_view value = line.substr(std::string_view("PRETTY_NAME=").size());
         if (!value.empty() && value.front() == '"')
@@ -52,7 +48,7 @@ REFERENCE std::string referenceCPUInfo(std::string_view file) {
     std::string model;
     long count = 0;
     for (std::string_view line; nextLine(file, line);) {
-        if (!beginsWith(line, "model name"))
+        if (!line.starts_with("model name"))
             continue;
         ++count;
         const std::size_t colon = line.find(':');
