@@ -1,10 +1,13 @@
 // Fuzz target for one file reader of the full edition (harness.hpp says how).
 // The references follow sysglint.new(1), quoted above each one, on the whole
-// input at once, with no reader and no blocks.
+// input at once, with no reader and no blocks: its lines are what
+// std::getline gives, the bytes before each line feed and a last line that
+// has none.
 #define main sysglint_full_main
 #include "../full/sysglint.new.cpp"
 #undef main
 
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -12,25 +15,15 @@
 
 namespace {
 
-// Takes the next line off the front of rest: the bytes before its line feed,
-// or a last line that has none. False once nothing is left.
-REFERENCE bool nextLine(std::string_view &rest, std::string_view &line) {
-    if (rest.empty())
-        return false;
-    const std::size_t lineFeed = rest.find('\n');
-    line = rest.substr(0, lineFeed);
-    rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
-    return true;
-}
-
 // sysglint.new(1): "The distribution name: the value of the first line of
 // /etc/os-release that begins with PRETTY_NAME=, with one leading and one
 // trailing double quote removed"; the placeholder where no line has it.
 REFERENCE std::string referenceOSName(std::string_view file) {
-    for (std::string_view line; nextLine(file, line);) {
+    std::istringstream lines{std::string(file)};
+    for (std::string line; std::getline(lines, line);) {
         if (!line.starts_with("PRETTY_NAME="))
             continue;
-        std::string_view value = line.substr(std::string_view("PRETTY_NAME=").size());
+        std::string_view value = std::string_view(line).substr(std::string_view("PRETTY_NAME=").size());
         if (!value.empty() && value.front() == '"')
             value.remove_prefix(1);
         if (!value.empty() && value.back() == '"')
@@ -47,13 +40,14 @@ REFERENCE std::string referenceOSName(std::string_view file) {
 REFERENCE std::string referenceCPUInfo(std::string_view file) {
     std::string model;
     long count = 0;
-    for (std::string_view line; nextLine(file, line);) {
+    std::istringstream lines{std::string(file)};
+    for (std::string line; std::getline(lines, line);) {
         if (!line.starts_with("model name"))
             continue;
         ++count;
         const std::size_t colon = line.find(':');
-        if (model.empty() && colon != std::string_view::npos && colon + 2 < line.size())
-            model = std::string(line.substr(colon + 2));
+        if (model.empty() && colon != std::string::npos && colon + 2 < line.size())
+            model = line.substr(colon + 2);
     }
     if (model.empty())
         return reports::kFullPlaceholderTexts.cpu;
