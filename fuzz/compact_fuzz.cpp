@@ -1,7 +1,10 @@
 // Fuzz target for one file reader of the compact edition (harness.hpp says
-// how). The references follow sysglint(1), quoted above each one, and read
-// the input through the C library's own streams. Every result of the probe is
-// released, so LeakSanitizer sees a leak in the probe.
+// how). The references follow sysglint(1), quoted above each one. The first
+// two read the input as the page says: "lines are read in pieces of at most
+// 511 bytes, and each piece is taken as a line of its own", as fgets gives
+// them into 512 bytes; a piece is a C string, so a NUL byte ends its text as
+// a line feed does. Every result of the probe is released, so LeakSanitizer
+// sees a leak in the probe.
 #define main sysglint_compact_main
 #include "../compact/sysglint.cpp"
 #undef main
@@ -10,17 +13,6 @@
 
 namespace {
 
-// The input as a stream, to be read as sysglint(1) says: "lines are read in
-// pieces of at most 511 bytes, and each piece is taken as a line of its own",
-// as fgets gives them into 512 bytes. A piece is a C string, so a NUL byte
-// ends its text as a line feed does.
-REFERENCE FILE *pieces_of(const char *file, size_t size) {
-    FILE *pieces = fmemopen((void *)file, size, "r");
-    if (pieces == nullptr)
-        abort();
-    return pieces;
-}
-
 // sysglint(1): "The distribution name: the value of the first line of
 // /etc/os-release that begins with PRETTY_NAME=. A leading double quote is
 // removed, and the value is cut at its last double quote"; the placeholder
@@ -28,7 +20,7 @@ REFERENCE FILE *pieces_of(const char *file, size_t size) {
 REFERENCE const char *reference_os(const char *file, size_t size) {
     static char piece[512];
     char *value = nullptr;
-    FILE *pieces = pieces_of(file, size);
+    FILE *pieces = fuzz::streamOf(file, size);
     while (value == nullptr && fgets(piece, sizeof piece, pieces) != nullptr) {
         if (strncmp(piece, "PRETTY_NAME=", strlen("PRETTY_NAME=")) == 0)
             value = piece + strlen("PRETTY_NAME=");
@@ -53,7 +45,7 @@ REFERENCE const char *reference_cpu(const char *file, size_t size) {
     char piece[512];
     char model[256] = "";
     long long count = 0;
-    FILE *pieces = pieces_of(file, size);
+    FILE *pieces = fuzz::streamOf(file, size);
     while (fgets(piece, sizeof piece, pieces) != nullptr) {
         if (strncmp(piece, "model name", strlen("model name")) != 0)
             continue;

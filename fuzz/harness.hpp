@@ -70,13 +70,17 @@ inline void setInput(const char *fixedPath, const std::uint8_t *data, std::size_
         bindInputOver(fixedPath);
     if (ftruncate(inputFile, 0) != 0)
         setupFails("truncate input");
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = pwrite(inputFile, data + done, size - done, static_cast<off_t>(done));
-        if (wrote <= 0)
-            setupFails("write input");
-        done += static_cast<std::size_t>(wrote);
-    }
+    // A file on tmpfs takes the whole input at once, or has failed (no space).
+    if (pwrite(inputFile, data, size, 0) != static_cast<ssize_t>(size))
+        setupFails("write input");
+}
+
+// The input as a C stream, for a reference to read as a program reads a file.
+REFERENCE inline FILE *streamOf(const char *file, size_t size) {
+    FILE *stream = fmemopen(const_cast<char *>(file), size, "r");
+    if (stream == nullptr)
+        std::abort();
+    return stream;
 }
 
 // The first 200 bytes of a text, with its length, for a mismatch report.
@@ -106,14 +110,10 @@ struct SinceBoot {
 // minutes since boot make the days, the hours of the day and the minutes of
 // the hour.
 REFERENCE inline bool readUptime(const char *file, std::size_t size, SinceBoot &since) {
-    // Terminated for sscanf, which stops at a NUL as fscanf stops at any
-    // other byte that cannot continue a number.
-    char *text = strndup(file, size);
-    if (text == nullptr)
-        std::abort();
+    FILE *stream = streamOf(file, size);
     double seconds = 0;
-    const int numbers = std::sscanf(text, "%lf", &seconds);
-    std::free(text);
+    const int numbers = std::fscanf(stream, "%lf", &seconds);
+    std::fclose(stream);
     const double whole = trunc(seconds);
     if (numbers != 1 || !isfinite(seconds) || whole < -2147483648.0 || whole > 2147483647.0)
         return false;
