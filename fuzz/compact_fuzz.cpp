@@ -80,7 +80,6 @@ REFERENCE const char *reference_uptime(const char *file, size_t size) {
     return shown;
 }
 
-// One per target of CMakeLists.txt, which names it in SYSGLINT_FUZZ_PROBE.
 struct Probe {
     const char *path;
     char *(*read)(void);

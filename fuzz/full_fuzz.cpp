@@ -69,7 +69,6 @@ REFERENCE std::string referenceUptime(std::string_view file) {
     return shown + std::to_string(since.minutes) + 'm';
 }
 
-// One per target of CMakeLists.txt, which names it in SYSGLINT_FUZZ_PROBE.
 struct Probe {
     const char *path;
     std::string (*read)();
