@@ -4,7 +4,7 @@
 // caller to report its own way.
 //
 // The sandbox runner (tests/sandbox.cpp) and the fuzz targets
-// (fuzz/fixed_path.hpp) take these steps in the process itself, where the
+// (fuzz/harness.hpp) take these steps in the process itself, where the
 // scripts run tools/with-fixtures. The runner works without root through a
 // user namespace, as the case's user, whose capabilities an exec would drop;
 // it binds whole folders over /etc and /proc, so that a case's file may be
