@@ -154,14 +154,22 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # --- RPM ---------------------------------------------------------------------
 
-# rpm's architecture name, from Debian's, as the release architectures list
-# it; a change to the list configures again.
-include("${CMAKE_CURRENT_LIST_DIR}/ReleaseArchitectures.cmake")
-sysglint_release_architectures(SYSGLINT_RELEASE_ARCHITECTURES)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/release-architectures")
-if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE IN_LIST SYSGLINT_RELEASE_ARCHITECTURES)
-    set(CPACK_RPM_PACKAGE_ARCHITECTURE "${SYSGLINT_RELEASE_ARCHITECTURES_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}_RPM}")
+# rpm's architecture name, from Debian's, as packaging/release-architectures
+# gives it, asked of its reader tools/architectures.bash; a change to the list
+# configures again.
+find_program(SYSGLINT_BASH bash REQUIRED)
+if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    execute_process(
+        COMMAND "${SYSGLINT_BASH}" -c [[. "$1" && echo "${arch_rpm[$2]}"]]
+            - "${PROJECT_SOURCE_DIR}/tools/architectures.bash" "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
+        OUTPUT_VARIABLE CPACK_RPM_PACKAGE_ARCHITECTURE
+        OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "tools/architectures.bash failed (${status}), so the RPM architecture is unknown")
+    endif()
 endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/release-architectures")
 if(SYSGLINT_RPM_PACKAGE AND NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
     message(FATAL_ERROR "no RPM architecture for ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
 endif()
@@ -210,9 +218,5 @@ foreach(program IN LISTS SYSGLINT_PROGRAMS)
     endif()
     list(APPEND CPACK_SYSGLINT_PROGRAMS "${PROJECT_BINARY_DIR}/${name}")
 endforeach()
-
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/" "/out/")
 
 include(CPack)

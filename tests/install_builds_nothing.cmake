@@ -38,6 +38,7 @@ foreach(part CMakeLists.txt README.md LICENSE cmake compact full man debian pack
     file(COPY "${SOURCE_DIR}/${part}" DESTINATION "${source}")
 endforeach()
 file(COPY "${SOURCE_DIR}/tests/stale_check.cmake" DESTINATION "${source}/tests")
+file(COPY "${SOURCE_DIR}/tools/architectures.bash" DESTINATION "${source}/tools")
 
 must_pass("${CMAKE_COMMAND}" -S "${source}" -B "${build}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
     -DBUILD_TESTING=OFF -DSYSGLINT_DEBIAN_PACKAGE=OFF

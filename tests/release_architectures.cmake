@@ -1,11 +1,11 @@
 # Fails where the cross presets and their toolchain files disagree with the
-# release architectures (packaging/release-architectures), which the scripts
-# read: a toolchain file and a cross preset, with its build, test and
-# workflow presets, for every architecture but amd64, the machine the presets
-# build on, in the list's order, and for no other; the toolchain file's
-# triplet and emulator those of the list; where Debian 12 has no multiarch
-# packages of it, no .deb; and the test preset's QEMU_LD_PREFIX the one the
-# scripts take from tools/architectures.bash, asked with BASH. A fault names
+# release architectures (packaging/release-architectures), as the scripts read
+# them through tools/architectures.bash, asked with BASH: a toolchain file and
+# a cross preset, with its build, test and workflow presets, for every
+# architecture but amd64, the machine the presets build on, in the list's
+# order, and for no other; the toolchain file, included, giving the list's
+# compiler and emulator; where Debian 12 has no multiarch packages of it, no
+# .deb; and the test preset's QEMU_LD_PREFIX the scripts' one. A fault names
 # the list's row where it has one.
 #
 #   cmake -DSOURCE_DIR=DIR -DBASH=PATH -P release_architectures.cmake
@@ -13,26 +13,42 @@ cmake_minimum_required(VERSION 3.19)  # string(JSON)
 if(NOT DEFINED SOURCE_DIR)
     message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
-include("${SOURCE_DIR}/cmake/ReleaseArchitectures.cmake")
-sysglint_release_architectures(list)
 file(READ "${SOURCE_DIR}/CMakePresets.json" presets)
 
-# The scripts' QEMU_LD_PREFIX of each architecture: prefix_<arch>.
+# The list as the scripts read it, from tools/architectures.bash: list, Debian's
+# names in order, and by name list_<arch>_<column>.
 if(NOT BASH)
     message(FATAL_ERROR "no bash to read tools/architectures.bash with (BASH='${BASH}')")
 endif()
 execute_process(
-    COMMAND "${BASH}" -c [[. "$1" && for arch in "${release_arches[@]}"; do echo "$arch=${arch_qemu_ld_prefix[$arch]}"; done]]
+    COMMAND "${BASH}" -c [[. "$1" && for arch in "${release_arches[@]}"; do
+            printf '%s|' "$arch" "${arch_triplet[$arch]}" "${arch_qemu[$arch]}" "${arch_multiarch[$arch]}"
+            echo "${arch_qemu_ld_prefix[$arch]}"
+        done]]
         sh "${SOURCE_DIR}/tools/architectures.bash"
-    OUTPUT_VARIABLE prefixes
+    OUTPUT_VARIABLE rows
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "tools/architectures.bash failed: ${status}")
 endif()
-string(REGEX MATCHALL "[^\n]+" prefixes "${prefixes}")
-foreach(line IN LISTS prefixes)
-    string(REGEX MATCH "^([^=]+)=(.*)$" pair "${line}")
-    set(prefix_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+string(REGEX MATCHALL "[^\n]+" rows "${rows}")
+set(list "")
+foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" row "${row}")
+    list(POP_FRONT row arch)
+    list(APPEND list "${arch}")
+    foreach(column TRIPLET QEMU MULTIARCH QEMU_LD_PREFIX)
+        list(POP_FRONT row list_${arch}_${column})
+    endforeach()
+endforeach()
+# Each row's line, for the messages.
+file(STRINGS "${SOURCE_DIR}/packaging/release-architectures" lines)
+set(number 0)
+foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(line MATCHES "^([^# ]+) ")
+        set(list_${CMAKE_MATCH_1}_LINE ${number})
+    endif()
 endforeach()
 
 set(problems "")
@@ -65,6 +81,13 @@ function(member variable preset object key)
         set(value "")
     endif()
     set(${variable} "${value}" PARENT_SCOPE)
+endfunction()
+
+# The compiler and emulator that cmake/toolchains/<arch>.cmake sets: compiler, emulator.
+function(toolchain_of arch)
+    include("${SOURCE_DIR}/cmake/toolchains/${arch}.cmake")
+    set(compiler "${CMAKE_CXX_COMPILER}" PARENT_SCOPE)
+    set(emulator "${SYSGLINT_QEMU}" PARENT_SCOPE)
 endfunction()
 
 set(crossed "")
@@ -106,17 +129,10 @@ foreach(arch IN LISTS expected)
     if(NOT EXISTS "${SOURCE_DIR}/cmake/toolchains/${arch}.cmake")
         continue()
     endif()
-    file(READ "${SOURCE_DIR}/cmake/toolchains/${arch}.cmake" toolchain)
-    set(triplet "")
-    if(toolchain MATCHES "set\\(SYSGLINT_TRIPLET ([^)]+)\\)")
-        set(triplet "${CMAKE_MATCH_1}")
-    endif()
-    if(NOT triplet STREQUAL list_${arch}_TRIPLET)
-        problem("cmake/toolchains/${arch}.cmake: triplet '${triplet}', the list's '${list_${arch}_TRIPLET}'")
-    endif()
-    set(emulator "")
-    if(toolchain MATCHES "set\\(SYSGLINT_QEMU ([^)]+)\\)")
-        set(emulator "${CMAKE_MATCH_1}")
+    toolchain_of(${arch})
+    set(triplet "${list_${arch}_TRIPLET}")
+    if(NOT compiler STREQUAL "${triplet}-g++")
+        problem("cmake/toolchains/${arch}.cmake: compiler '${compiler}', the list's triplet '${triplet}'")
     endif()
     set(listed "")
     if(list_${arch}_QEMU)
@@ -139,10 +155,9 @@ foreach(arch IN LISTS expected)
     if(NOT package STREQUAL want_package)
         problem("${preset}: SYSGLINT_DEBIAN_PACKAGE '${package}', for multiarch ${list_${arch}_MULTIARCH} '${want_package}'")
     endif()
-    if(NOT DEFINED prefix_${arch})
-        problem("tools/architectures.bash: no arch_qemu_ld_prefix for ${arch}")
-    elseif(NOT prefix STREQUAL prefix_${arch})
-        problem("${preset}: QEMU_LD_PREFIX '${prefix}', tools/architectures.bash's '${prefix_${arch}}'")
+    set(want_prefix "${list_${arch}_QEMU_LD_PREFIX}")
+    if(NOT prefix STREQUAL want_prefix)
+        problem("${preset}: QEMU_LD_PREFIX '${prefix}', tools/architectures.bash's '${want_prefix}'")
     endif()
 endforeach()
 

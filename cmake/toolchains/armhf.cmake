@@ -1,5 +1,3 @@
-# Cross build for Debian's armhf: 32-bit ARM with hardware floating point (Raspberry Pi OS).
-set(SYSGLINT_TRIPLET arm-linux-gnueabihf)
-set(SYSGLINT_PROCESSOR armv7)
-set(SYSGLINT_QEMU qemu-arm-static)
+# Cross build for Debian's armhf (debian-cross.cmake), with CMake's name of its processor.
+set(CMAKE_SYSTEM_PROCESSOR armv7)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -1,4 +1,3 @@
-# Cross build for Debian's i386: 32-bit x86; the build machine runs its programs itself.
-set(SYSGLINT_TRIPLET i686-linux-gnu)
-set(SYSGLINT_PROCESSOR i686)
+# Cross build for Debian's i386 (debian-cross.cmake), with CMake's name of its processor.
+set(CMAKE_SYSTEM_PROCESSOR i686)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -1,5 +1,3 @@
-# Cross build for Debian's s390x: IBM Z, big-endian.
-set(SYSGLINT_TRIPLET s390x-linux-gnu)
-set(SYSGLINT_PROCESSOR s390x)
-set(SYSGLINT_QEMU qemu-s390x-static)
+# Cross build for Debian's s390x (debian-cross.cmake), with CMake's name of its processor.
+set(CMAKE_SYSTEM_PROCESSOR s390x)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
