@@ -1,6 +1,11 @@
-# What the scripts of bench/ share, sourced by each: the order seed, the
-# figures' formatting and Markdown tables, and the start-up measurements.
+# What the scripts of bench/ share, sourced by each: the C programs' flags,
+# the order seed, the figures' formatting and Markdown tables, and the
+# start-up measurements.
 # Changes nothing but the folders it is given.
+
+# How bench/'s C programs are built: the floors, and the shell's start-up
+# timer of bench/shell-start.
+c_flags=(-O2 -std=gnu11 -Wall -Wextra)
 
 # The seed of every random order of a run: BENCH_SEED where it is set, a new
 # one otherwise, exported so that the scripts a run calls draw from it too,

@@ -13,7 +13,7 @@
 #       or <release> where that is newer
 #     sysglint_glibc_needed(<variable> <readelf> <file>...): the newest the
 #       files need, by readelf; empty when they need none
-#   cmake [-DREADELF=readelf] -P GlibcNeeded.cmake [--] FILE...
+#   cmake [-DREADELF=readelf] -DFILES=FILE[;FILE...] -P GlibcNeeded.cmake
 #     prints the newest the files need (an empty line for none)
 
 function(sysglint_glibc_release variable name)
@@ -66,23 +66,9 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     if(NOT DEFINED READELF)
         set(READELF readelf)
     endif()
-    # The files are the arguments after the script's own name, which follows -P.
-    set(files "")
-    set(seen "")
-    math(EXPR last "${CMAKE_ARGC} - 1")
-    foreach(index RANGE 1 ${last})
-        set(argument "${CMAKE_ARGV${index}}")
-        if(seen STREQUAL "script" AND NOT argument STREQUAL "--")
-            list(APPEND files "${argument}")
-        elseif(seen STREQUAL "-P")
-            set(seen script)
-        elseif(argument STREQUAL "-P")
-            set(seen -P)
-        endif()
-    endforeach()
-    if(files STREQUAL "")
-        message(FATAL_ERROR "usage: cmake [-DREADELF=readelf] -P GlibcNeeded.cmake [--] FILE...")
+    if("${FILES}" STREQUAL "")
+        message(FATAL_ERROR "usage: cmake [-DREADELF=readelf] -DFILES=FILE[;FILE...] -P GlibcNeeded.cmake")
     endif()
-    sysglint_glibc_needed(needed "${READELF}" ${files})
+    sysglint_glibc_needed(needed "${READELF}" ${FILES})
     execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${needed}")
 endif()
